@@ -1,0 +1,110 @@
+#include "app/caption_panel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+CaptionPanel::CaptionPanel(QWidget *parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+    setFace(palette().color(QPalette::Button));
+}
+
+void CaptionPanel::setCaption(const QString &text)
+{
+    if (caption_ == text)
+        return;
+    caption_ = text;
+    update();
+}
+
+void CaptionPanel::setFace(const QColor &colour)
+{
+    face_ = colour;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+}
+
+QColor CaptionPanel::fontColour() const
+{
+    return palette().color(QPalette::WindowText);
+}
+
+void CaptionPanel::setFontColour(const QColor &colour)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, colour);
+    setPalette(p);
+}
+
+void CaptionPanel::setBevelWidth(int width)
+{
+    setLineWidth(width);
+}
+
+void CaptionPanel::setAlignedToClient(bool on)
+{
+    if (alignClient_ == on)
+        return;
+    alignClient_ = on;
+    QWidget *p = parentWidget();
+    if (!p)
+        return;
+    if (on) {
+        p->installEventFilter(this);
+        setGeometry(p->rect());
+    } else {
+        p->removeEventFilter(this);
+    }
+}
+
+bool CaptionPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (alignClient_ && watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QFrame::eventFilter(watched, event);
+}
+
+void CaptionPanel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (caption_.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(fontColour());
+    painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+}
+
+void CaptionPanel::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (mouseDown_) {
+        // The handler may detach itself: call a copy.
+        MouseDownHandler handler = mouseDown_;
+        handler(this, event->button());
+    }
+}
+
+void CaptionPanel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is a press like any other.
+    mousePressEvent(event);
+}
+
+void CaptionPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (!keyPress_) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    const QString text = event->text();
+    KeyPressHandler handler = keyPress_;
+    for (QChar ch : text)
+        handler(this, ch);
+    event->accept();
+}

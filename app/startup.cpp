@@ -1,0 +1,61 @@
+#include "app/startup.h"
+
+#include "about/u_oprogramie.h"
+#include "app/shared_state.h"
+#include "app/u_operacje.h"
+#include "settings/u_parametry.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QScreen>
+
+void kirelaInitResources()
+{
+    Q_INIT_RESOURCE(kirela);
+}
+
+void initApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kirela"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kirela/kirela.png")));
+}
+
+void createWindows()
+{
+    new TFOperacje();
+    new TFParametry(FOperacje);
+    new TFOprogramie(FOperacje);
+}
+
+void showMainWindow()
+{
+    // Centred on the desktop first; the window's own show handler then fits
+    // it to the screen.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = FOperacje->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        FOperacje->move(frame.topLeft());
+    }
+    FOperacje->show();
+}
+
+void destroyWindows()
+{
+    delete FOprogramie;
+    delete FParametry;
+    delete FOperacje;
+    Shared.reset();
+}
+
+int runKirela(int argc, char **argv)
+{
+    kirelaInitResources();
+    QCoreApplication::setApplicationName(QStringLiteral("Kirela"));
+    QApplication app(argc, argv);
+    initApplication();
+    createWindows();
+    showMainWindow();
+    const int status = app.exec();
+    destroyWindows();
+    return status;
+}

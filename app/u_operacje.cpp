@@ -1,0 +1,137 @@
+#include "app/u_operacje.h"
+
+#include "about/u_oprogramie.h"
+#include "app/shared_state.h"
+#include "board/u_pudlo.h"
+#include "settings/u_parametry.h"
+#include "ui_u_operacje.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+TFOperacje *FOperacje = nullptr;
+
+namespace {
+
+QTimer *makeTimer(QObject *owner, const char *name, int interval, Qt::TimerType type)
+{
+    auto *t = new QTimer(owner);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setInterval(interval);
+    t->setTimerType(type);
+    return t;
+}
+
+} // namespace
+
+TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOperacje)
+{
+    // The global reference is set before the window's own creation code.
+    FOperacje = this;
+    ui->setupUi(this);
+
+    P1 = ui->P1;
+    P2 = ui->P2;
+    P3 = ui->P3;
+    P4 = ui->P4;
+    P5 = ui->P5;
+    P6 = ui->P6;
+    P7 = ui->P7;
+    P8 = ui->P8;
+    P9 = ui->P9;
+    PFull = ui->PFull;
+    BReplay = ui->BReplay;
+    Parametry = ui->Parametry;
+    MenuItem6 = ui->MenuItem6;
+    OProgramie = ui->OProgramie;
+
+    // A single fixed frame with the system menu and minimise only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    // Letter heights are given in pixels, which a design file cannot hold.
+    for (CaptionPanel *tile : tiles()) {
+        QFont f = tile->font();
+        f.setPixelSize(29);
+        tile->setFont(f);
+    }
+    QFont full = PFull->font();
+    full.setPixelSize(213);
+    PFull->setFont(full);
+
+    TimerBelka = makeTimer(this, "TimerBelka", 5000, Qt::CoarseTimer);
+    Timer1 = makeTimer(this, "Timer1", 2800, Qt::PreciseTimer);
+    TimerBReplay = makeTimer(this, "TimerBReplay", 2000, Qt::PreciseTimer);
+    TimerOpozniacz = makeTimer(this, "TimerOpozniacz", 1000, Qt::PreciseTimer);
+
+    for (CaptionPanel *tile : tiles())
+        tile->setOnMouseDown([this](QObject *s, Qt::MouseButton b) { P1MouseDown(s, b); });
+    PFull->setOnMouseDown([this](QObject *s, Qt::MouseButton b) { PFullMouseDown(s, b); });
+    connect(BReplay, &QPushButton::clicked, this, &TFOperacje::BReplayClick);
+    connect(TimerBelka, &QTimer::timeout, this, &TFOperacje::TimerBelkaTimer);
+    connect(Timer1, &QTimer::timeout, this, &TFOperacje::Timer1Timer);
+    connect(TimerBReplay, &QTimer::timeout, this, &TFOperacje::TimerBReplayTimer);
+    connect(TimerOpozniacz, &QTimer::timeout, this, &TFOperacje::TimerOpozniaczTimer);
+    connect(Parametry, &QAction::triggered, this, &TFOperacje::ParametryClick);
+    connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);
+
+    FormCreate();
+}
+
+TFOperacje::~TFOperacje()
+{
+    if (FOperacje == this)
+        FOperacje = nullptr;
+}
+
+std::array<CaptionPanel *, 9> TFOperacje::tiles() const
+{
+    return {P1, P2, P3, P4, P5, P6, P7, P8, P9};
+}
+
+QWidget *TFOperacje::clientArea() const
+{
+    return centralWidget();
+}
+
+void TFOperacje::FormCreate()
+{
+    Shared.Player = std::make_unique<TSoundPlayer>();
+}
+
+void TFOperacje::ParametryClick()
+{
+    QRect g = FParametry->geometry();
+    g.moveTop(geometry().top() + 20);
+    g.moveLeft(geometry().left() + 8);
+    FParametry->setGeometry(g);
+    FParametry->exec();
+}
+
+void TFOperacje::OProgramieClick()
+{
+    FOprogramie->exec();
+}
+
+void TFOperacje::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Only the program's own first showing lays the board out; a window
+    // restored from the task bar is shown again by the window system.
+    if (!event->spontaneous() && !formShown_) {
+        formShown_ = true;
+        FormShow();
+    }
+}
+
+void TFOperacje::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    for (QChar ch : text)
+        FormKeyPress(this, ch);
+    QMainWindow::keyPressEvent(event);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The main window: the board of nine tiles, the presentation panel over it,
+// the menu and the four timers. Its behaviour is spread over the board/
+// sources (layout, captions, presentation, sound delay); this header holds
+// the whole class.
+
+#include "app/caption_panel.h"
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QPushButton;
+class QTimer;
+
+namespace Ui {
+class TFOperacje;
+}
+
+class TFOperacje : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TFOperacje(QWidget *parent = nullptr);
+    ~TFOperacje() override;
+
+    // Controls, by their design names.
+    CaptionPanel *P1, *P2, *P3, *P4, *P5, *P6, *P7, *P8, *P9;
+    CaptionPanel *PFull;
+    QPushButton *BReplay;
+    QAction *Parametry, *MenuItem6, *OProgramie;
+    QTimer *TimerBelka, *Timer1, *TimerBReplay, *TimerOpozniacz;
+
+    // P1..P9 in their order.
+    std::array<CaptionPanel *, 9> tiles() const;
+    // The area below the menu bar that holds the tiles.
+    QWidget *clientArea() const;
+
+    // Colour of the presented syllable, 24 bits, blue-green-red (red low).
+    std::uint32_t SyllableColour = 0;
+
+    // Start-up and menu.
+    void FormCreate();
+    void ParametryClick();
+    void OProgramieClick();
+
+    // Layout for the screen, run once when the window is first shown.
+    void FormShow();
+    void TimerBelkaTimer();
+
+    // Tile captions and letter case.
+    void WczytajKafelki();
+    void UpperCaseTiles();
+    void RestoreTileCaptions();
+    void FormKeyPress(QObject *sender, QChar key);
+
+    // Presentation cycle.
+    void P1MouseDown(QObject *sender, Qt::MouseButton button);
+    void PFullMouseDown(QObject *sender, Qt::MouseButton button);
+    void Timer1Timer();
+    void BReplayClick();
+    void TimerBReplayTimer();
+    void HideTiles();
+    void ShowTiles();
+    void LockMenu();
+    void UnlockMenu();
+
+    // Sound delay.
+    void TimerOpozniaczTimer();
+
+    // Whether FormShow has run.
+    bool formShown() const { return formShown_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TFOperacje> ui;
+    bool formShown_ = false;
+};
+
+extern TFOperacje *FOperacje;

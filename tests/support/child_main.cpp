@@ -1,0 +1,39 @@
+// Starts the program as the real binary does, but every message window is
+// answered at once and printed on standard output as one line:
+//   MESSAGE <icon> <title> | <text with line breaks as \n>
+// After the windows are created it prints "WINDOWS CREATED" and, once the
+// main window is shown, "MAIN SHOWN"; then it leaves the event loop with
+// status 3, so that a test can tell a start that went on from one that ended.
+
+#include "app/startup.h"
+#include "app/u_operacje.h"
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    kirelaInitResources();
+    QCoreApplication::setApplicationName(QStringLiteral("Kirela"));
+    QApplication app(argc, argv);
+    initApplication();
+    platform::setMessageHook([](const platform::Message &m) {
+        QString text = m.text;
+        text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        const char *icon = m.icon == platform::MessageIcon::Error ? "error" : "warning";
+        std::printf("MESSAGE %s %s | %s\n", icon, m.title.toUtf8().constData(),
+                    text.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    createWindows();
+    std::printf("WINDOWS CREATED\n");
+    showMainWindow();
+    std::printf("MAIN SHOWN\n");
+    std::fflush(stdout);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
+    const int status = app.exec();
+    destroyWindows();
+    return status;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Helpers shared by the tests: the application set-up, folders of
+// recordings made on the spot, a record of the message windows, and the
+// three windows created in a chosen working folder.
+
+#include "platform/messages.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// Resources and application name; call once from initTestCase.
+void initApp();
+
+// A small valid WAV file: 16-bit mono PCM at 8000 Hz, `frames` samples.
+QByteArray tinyWav(int frames = 80);
+
+// Writes `names` into `folder` (created when missing): each a tiny WAV.
+void writeRecordings(const QString &folder, const QStringList &names);
+
+// Records every message window instead of showing it, while it lives.
+class MessageLog {
+public:
+    MessageLog();
+    ~MessageLog();
+    QList<platform::Message> messages;
+    // Called for each message after it is recorded (may be empty).
+    std::function<void(const platform::Message &)> onMessage;
+};
+
+// Changes the working folder for its lifetime and creates the three
+// windows there (the default folder is ./Zasoby/Zasoby_1); destroys them
+// again at the end.
+class Windows {
+public:
+    explicit Windows(const QString &workingFolder);
+    ~Windows();
+    Windows(const Windows &) = delete;
+    Windows &operator=(const Windows &) = delete;
+
+private:
+    QString previous_;
+};
+
+} // namespace testsupport
