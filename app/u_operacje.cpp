@@ -47,6 +47,9 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     MenuItem6 = ui->MenuItem6;
     OProgramie = ui->OProgramie;
 
+    // A design file drops a text made of blanks only: the hidden spacer's.
+    MenuItem6->setText(QString(23, QLatin1Char(' ')));
+
     // A single fixed frame with the system menu and minimise only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint

@@ -1,10 +1,108 @@
-#include "app/u_operacje.h"
+#include "board/layout.h"
 
+#include "app/u_operacje.h"
+#include "settings/u_parametry.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+
+namespace {
+
+// The board as designed: tiles of 194 x 194 in columns 3, 203, 403 and rows
+// 2, 200, 398.
+constexpr int DesignTile = 194;
+constexpr int DesignLeft[3] = {3, 203, 403};
+constexpr int DesignTop[3] = {2, 200, 398};
+
+constexpr double ReferenceWidth = 1366.0;
+constexpr double WidthGain = 1.7;
+constexpr double ReferenceHeight = 768.0;
+constexpr double HeightGain = 1.1;
+constexpr int WindowTop = 10;
+constexpr int ReplayBelowMiddle = 130;
+
+int toPixels(double v)
+{
+    return static_cast<int>(v); // toward zero
+}
+
+} // namespace
+
+BoardLayout computeBoardLayout(int screenWidth, int screenHeight)
+{
+    int left[9], top[9], width[9], height[9];
+    for (int i = 0; i < 9; ++i) {
+        left[i] = DesignLeft[i % 3];
+        top[i] = DesignTop[i / 3];
+        width[i] = DesignTile;
+        height[i] = DesignTile;
+    }
+
+    // The gap is measured between the first two columns of the design, and
+    // serves between rows too.
+    const int gap = left[1] - (left[0] + width[0]);
+    const double fx = screenWidth / ReferenceWidth * WidthGain;
+    const double fy = screenHeight / ReferenceHeight * HeightGain;
+
+    // The first column moves one pixel to the right.
+    left[0] += 1;
+    left[3] += 1;
+    left[6] += 1;
+
+    for (int i = 0; i < 9; ++i) {
+        width[i] = toPixels(width[i] * fx);
+        if (i % 3 != 0)
+            left[i] = left[i - 1] + gap + width[i - 1];
+        height[i] = toPixels(height[i] * fy);
+        if (i >= 3 && i <= 5)
+            top[i] = top[0] + gap + height[i - 1];
+        else if (i >= 6)
+            top[i] = top[3] + gap + height[i - 1];
+    }
+
+    BoardLayout layout;
+    for (int i = 0; i < 9; ++i)
+        layout.tiles[i] = QRect(left[i], top[i], width[i], height[i]);
+
+    const int windowWidth = 3 * width[0] + 3 * gap + gap / 2;
+    const int windowHeight = 3 * height[0] + 8 * gap;
+    layout.window = QRect((screenWidth - windowWidth) / 2, WindowTop, windowWidth, windowHeight);
+
+    const int replayWidth = width[0] / 3;
+    const int replayHeight = width[0] / 5;
+    layout.replay = QRect((windowWidth - replayWidth) / 2, windowHeight / 2 + ReplayBelowMiddle,
+                          replayWidth, replayHeight);
+    return layout;
+}
 
 void TFOperacje::FormShow()
 {
     TimerBelka->start();
+    UnlockMenu();
+
+    QSize screen(1366, 768);
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screen = primary->geometry().size();
+    const BoardLayout layout = computeBoardLayout(screen.width(), screen.height());
+
+    const auto all = tiles();
+    for (int i = 0; i < 9; ++i)
+        all[i]->setGeometry(layout.tiles[i]);
+
+    // The window stays fixed in size; its rectangle inside the frame holds
+    // the menu bar and the board below it.
+    setFixedSize(layout.window.size());
+    setGeometry(layout.window);
+
+    BReplay->setGeometry(layout.replay);
+
+    FParametry->RBSmallChange(FParametry->RBMedium);
+    FParametry->RBTimesNewRomanChange(FParametry->RBArial);
+
+    WczytajKafelki();
 }
 
 void TFOperacje::TimerBelkaTimer()

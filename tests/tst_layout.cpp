@@ -1,0 +1,138 @@
+// The board fitted to the screen, and the window's caption timer.
+
+#include "app/u_operacje.h"
+#include "board/layout.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testsupport::initApp(); }
+
+    void screens_data();
+    void screens();
+    void appliedToWindow();
+    void restoreFromTaskBarDoesNotLayOutAgain();
+    void captionCleared();
+};
+
+void TestLayout::screens_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("tile");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("replay");
+
+    QTest::newRow("1024x768") << QSize(1024, 768) << QSize(247, 213) << QList<int>{4, 257, 510}
+                              << QList<int>{2, 221, 440} << QRect(131, 10, 762, 687)
+                              << QRect(340, 473, 82, 49);
+    QTest::newRow("1366x768") << QSize(1366, 768) << QSize(329, 213) << QList<int>{4, 339, 674}
+                              << QList<int>{2, 221, 440} << QRect(179, 10, 1008, 687)
+                              << QRect(449, 473, 109, 65);
+    // The replay button's height comes from the tile's width (463 / 5).
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << QSize(463, 300)
+                               << QList<int>{4, 473, 942} << QList<int>{2, 308, 614}
+                               << QRect(255, 10, 1410, 948) << QRect(628, 604, 154, 92);
+    // An odd remainder: the window's left is 421 / 2, truncated.
+    QTest::newRow("1600x900") << QSize(1600, 900) << QSize(386, 250) << QList<int>{4, 396, 788}
+                              << QList<int>{2, 258, 514} << QRect(210, 10, 1179, 798)
+                              << QRect(525, 529, 128, 77);
+}
+
+void TestLayout::screens()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, tile);
+    QFETCH(QList<int>, columns);
+    QFETCH(QList<int>, rows);
+    QFETCH(QRect, window);
+    QFETCH(QRect, replay);
+
+    const BoardLayout layout = computeBoardLayout(screen.width(), screen.height());
+    for (int i = 0; i < 9; ++i) {
+        const QRect expected(columns[i % 3], rows[i / 3], tile.width(), tile.height());
+        QCOMPARE(layout.tiles[i], expected);
+    }
+    QCOMPARE(layout.window, window);
+    QCOMPARE(layout.replay, replay);
+}
+
+void TestLayout::appliedToWindow()
+{
+    QTemporaryDir dir;
+    testsupport::MessageLog log;
+    testsupport::Windows windows(dir.path());
+    FOperacje->show();
+    QVERIFY(FOperacje->formShown());
+
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const BoardLayout layout = computeBoardLayout(screen.width(), screen.height());
+    QCOMPARE(FOperacje->geometry(), layout.window);
+    QCOMPARE(FOperacje->minimumSize(), layout.window.size());
+    QCOMPARE(FOperacje->maximumSize(), layout.window.size());
+    const auto tiles = FOperacje->tiles();
+    for (int i = 0; i < 9; ++i)
+        QCOMPARE(tiles[i]->geometry(), layout.tiles[i]);
+    QCOMPARE(FOperacje->BReplay->geometry(), layout.replay);
+    // The board starts at 42 points in Arial; the presentation keeps its height.
+    for (CaptionPanel *tile : tiles) {
+        QCOMPARE(tile->font().pointSize(), 42);
+        QCOMPARE(tile->font().family(), QStringLiteral("Arial"));
+    }
+    QCOMPARE(FOperacje->PFull->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(FOperacje->PFull->font().pixelSize(), 213);
+    QVERIFY(FOperacje->TimerBelka->isActive());
+    QVERIFY(FOperacje->Parametry->isEnabled());
+    QVERIFY(FOperacje->OProgramie->isEnabled());
+}
+
+void TestLayout::restoreFromTaskBarDoesNotLayOutAgain()
+{
+    QTemporaryDir dir;
+    testsupport::MessageLog log;
+    testsupport::Windows windows(dir.path());
+    FOperacje->show();
+    // A presentation is running, its menu locked; the window is then
+    // minimised and restored, and shown once more.
+    FOperacje->LockMenu();
+    FOperacje->P1->setGeometry(1, 1, 10, 10);
+    FOperacje->showMinimized();
+    QCoreApplication::processEvents();
+    FOperacje->showNormal();
+    QCoreApplication::processEvents();
+    FOperacje->hide();
+    FOperacje->show();
+    QCoreApplication::processEvents();
+    QVERIFY(!FOperacje->Parametry->isEnabled());
+    QCOMPARE(FOperacje->P1->geometry(), QRect(1, 1, 10, 10));
+}
+
+void TestLayout::captionCleared()
+{
+    QTemporaryDir dir;
+    testsupport::MessageLog log;
+    testsupport::Windows windows(dir.path());
+    QCOMPARE(FOperacje->windowTitle(), QStringLiteral("SPACJA - wielkie/małe litery"));
+    FOperacje->show();
+    QCOMPARE(FOperacje->TimerBelka->interval(), 5000);
+    QVERIFY(FOperacje->TimerBelka->isActive());
+    FOperacje->TimerBelkaTimer();
+    QCOMPARE(FOperacje->windowTitle(), QString());
+    // It keeps firing, harmlessly.
+    QVERIFY(FOperacje->TimerBelka->isActive());
+    FOperacje->TimerBelkaTimer();
+    QCOMPARE(FOperacje->windowTitle(), QString());
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"
