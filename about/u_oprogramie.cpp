@@ -84,8 +84,8 @@ TFOprogramie::TFOprogramie(QWidget *parent) : QDialog(parent), ui(new Ui::TFOpro
     Button1->setFont(button);
 
     QFont memo = withPixelSize(Memo1->font(), 13);
-    memo.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans")});
+    memo.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
     memo.setStyleHint(QFont::SansSerif);
     Memo1->setFont(memo);
     QPalette memoColours = Memo1->palette();

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -174,6 +176,17 @@ void TestAbout::notes()
     QVERIFY(lines.at(21).contains(makerWebDomain()));
     QVERIFY(!FOprogramie->Memo1->toPlainText().contains(QLatin1Char('{')));
     QVERIFY(FOprogramie->Memo1->isReadOnly());
+
+    // The memo has no scroll bars: every line must fit its width unwrapped
+    // and the last line its height.
+    FOprogramie->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FOprogramie));
+    const QTextDocument *doc = FOprogramie->Memo1->document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        QVERIFY2(b.lineCount() == 1, qPrintable(b.text()));
+    QTextCursor end(FOprogramie->Memo1->document());
+    end.movePosition(QTextCursor::End);
+    QVERIFY(FOprogramie->Memo1->cursorRect(end).bottom() < FOprogramie->Memo1->viewport()->height());
 
     QCOMPARE(FOprogramie->LWebLink->text(), makerWebDomain());
     const QPixmap picture = FOprogramie->Image1->pixmap();
