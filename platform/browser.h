@@ -1,0 +1,42 @@
+#pragma once
+// The user's default web browser and the start of a process that runs on its
+// own. Tests may put their own look-up and starter in place of the real ones.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace platform {
+
+// A browser program and its parameter template, in which "%s" stands for
+// the address to open. An empty path means no browser was found.
+struct BrowserCommand {
+    QString path;
+    QString params;
+};
+
+// Finds a program on the search path by name; returns its full path, or an
+// empty text when there is none.
+using ExecutableFinder = std::function<QString(const QString &name)>;
+
+// The desktop's standard opener (template "%s"); failing that, the first
+// known browser found, with the address between double quotes; failing
+// that, an empty path.
+BrowserCommand findDefaultBrowser(const ExecutableFinder &find);
+
+// The look-up used by the program: the installed one, or findDefaultBrowser
+// over the search path.
+BrowserCommand defaultBrowser();
+using BrowserLookup = std::function<BrowserCommand()>;
+void setBrowserLookup(BrowserLookup lookup);
+
+// Starts `program` with `arguments` (no shell, no expansion) and returns at
+// once; the process keeps running on its own. On failure returns false and
+// puts the platform's reason into *error.
+bool startDetached(const QString &program, const QStringList &arguments, QString *error);
+using ProcessStarter =
+    std::function<bool(const QString &program, const QStringList &arguments, QString *error)>;
+// While a starter is installed, startDetached calls it instead.
+void setProcessStarter(ProcessStarter starter);
+
+} // namespace platform
