@@ -3,11 +3,13 @@
 #include "about/u_oprogramie.h"
 #include "app/shared_state.h"
 #include "app/u_operacje.h"
+#include "platform/sound.h"
 #include "settings/u_parametry.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 
 void kirelaInitResources()
 {
@@ -55,7 +57,11 @@ int runKirela(int argc, char **argv)
     initApplication();
     createWindows();
     showMainWindow();
+    // The audio device opens once the window is up, early enough for the
+    // first sound and without holding up the start.
+    QTimer::singleShot(0, [] { platform::openSoundDevice(); });
     const int status = app.exec();
     destroyWindows();
+    platform::closeSoundDevice();
     return status;
 }

@@ -1,0 +1,529 @@
+// The sound player and what it stands on: the delay, the temporary copy and
+// its failures, and the WAV decoding of the sound output. Playback goes to
+// a recording output here; the real output is exercised in tst_sound_output.
+
+#include "app/shared_state.h"
+#include "app/u_operacje.h"
+#include "board/u_pudlo.h"
+#include "platform/sound.h"
+#include "platform/tempcopy.h"
+#include "sound_wav.h"
+#include "support/fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Records what would be played, and the alerts.
+class RecordingOutput : public platform::SoundOutput {
+public:
+    QStringList paths;
+    QList<QByteArray> contents; // the file as it was when it was handed over
+    int alerts = 0;
+
+    void playWavFile(const QString &path) override
+    {
+        paths << path;
+        QFile f(path);
+        contents << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    void alert() override { ++alerts; }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+} // namespace
+
+class TestSound : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void playback_data();
+    void playback();
+    void delayIsNeverEarly();
+    void tempFolder_data();
+    void tempFolder();
+    void copyFailure_data();
+    void copyFailure();
+    void plantedLinkIsReplaced_data();
+    void plantedLinkIsReplaced();
+    void decodeFormats_data();
+    void decodeFormats();
+    void decodeRefusesWhatIsNotWav_data();
+    void decodeRefusesWhatIsNotWav();
+    void programRunsAndEnds_data();
+    void programRunsAndEnds();
+
+private:
+    QTemporaryDir work_;
+    std::unique_ptr<testsupport::MessageLog> log_;
+    std::unique_ptr<testsupport::Windows> windows_;
+    RecordingOutput out_;
+    QString recA_, recB_;
+    QByteArray wavA_, wavB_;
+    std::unique_ptr<QTemporaryDir> temp_;
+};
+
+void TestSound::initTestCase()
+{
+    testsupport::initApp();
+    QVERIFY(work_.isValid());
+    log_ = std::make_unique<testsupport::MessageLog>();
+    testsupport::writeRecordings(work_.filePath(QStringLiteral("Zasoby/Zasoby_1")),
+                                 {QStringLiteral("ba.wav"), QStringLiteral("ma.wav")});
+    windows_ = std::make_unique<testsupport::Windows>(work_.path());
+    QVERIFY(FOperacje && Shared.Player);
+
+    // Two recordings of different lengths, the longer one second, so that
+    // an overwrite that kept old bytes would show. Polish letters in the
+    // name, too.
+    QDir().mkpath(work_.filePath(QStringLiteral("nagrania")));
+    recA_ = work_.filePath(QStringLiteral("nagrania/ką.wav"));
+    recB_ = work_.filePath(QStringLiteral("nagrania/źdźbło.wav"));
+    wavA_ = testsupport::tinyWav(40);
+    wavB_ = testsupport::tinyWav(400);
+    QVERIFY(writeFile(recA_, wavA_));
+    QVERIFY(writeFile(recB_, wavB_));
+    platform::setSoundOutput(&out_);
+}
+
+void TestSound::init()
+{
+    out_ = RecordingOutput();
+    temp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp_->isValid());
+    qputenv("TEMP", QFile::encodeName(temp_->path()));
+    FOperacje->TimerOpozniacz->stop();
+    Shared.Player->FileName.clear();
+    Shared.Player->Delayed = false;
+}
+
+void TestSound::cleanup()
+{
+    // Leave a folder that a test made read-only removable again.
+    if (temp_)
+        QFile::setPermissions(temp_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(log_->messages.size(), 0); // the player never shows a message
+}
+
+void TestSound::cleanupTestCase()
+{
+    platform::setSoundOutput(nullptr);
+    windows_.reset();
+    log_.reset();
+}
+
+// Steps: "a"/"b" choose the recording, "delayed"/"now" set Delayed and call
+// Play, "tick" is the sound delay's tick, "pause" lets 100 ms pass without
+// the event loop.
+void TestSound::playback_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("plays");
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<QString>("copyHolds");
+    QTest::addColumn<int>("maxRemaining");
+
+    QTest::newRow("delayed play only starts the delay")
+        << QStringList{"a", "delayed"} << 0 << true << QString() << 1000;
+    QTest::newRow("the tick plays the recording")
+        << QStringList{"a", "delayed", "tick"} << 1 << false << QStringLiteral("a") << -1;
+    QTest::newRow("the tick plays the name held at the tick")
+        << QStringList{"a", "delayed", "b", "tick"} << 1 << false << QStringLiteral("b") << -1;
+    QTest::newRow("immediate play")
+        << QStringList{"a", "now"} << 1 << false << QStringLiteral("a") << -1;
+    QTest::newRow("a direct play cancels the waiting delay")
+        << QStringList{"a", "delayed", "b", "now"} << 1 << false << QStringLiteral("b") << -1;
+    QTest::newRow("a second delayed play keeps the running interval")
+        << QStringList{"a", "delayed", "pause", "delayed"} << 0 << true << QString() << 920;
+    QTest::newRow("the next playback overwrites a longer copy")
+        << QStringList{"b", "now", "a", "now"} << 2 << false << QStringLiteral("a") << -1;
+}
+
+void TestSound::playback()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, plays);
+    QFETCH(bool, waiting);
+    QFETCH(QString, copyHolds);
+    QFETCH(int, maxRemaining);
+
+    TSoundPlayer &player = *Shared.Player;
+    for (const QString &step : steps) {
+        if (step == QLatin1String("a"))
+            player.FileName = recA_;
+        else if (step == QLatin1String("b"))
+            player.FileName = recB_;
+        else if (step == QLatin1String("delayed") || step == QLatin1String("now")) {
+            player.Delayed = step == QLatin1String("delayed");
+            player.Play();
+        } else if (step == QLatin1String("tick"))
+            FOperacje->TimerOpozniaczTimer();
+        else if (step == QLatin1String("pause"))
+            QThread::msleep(100);
+    }
+
+    QCOMPARE(out_.alerts, 0);
+    QCOMPARE(out_.paths.size(), plays);
+    QCOMPARE(FOperacje->TimerOpozniacz->isActive(), waiting);
+    if (maxRemaining >= 0)
+        QVERIFY2(FOperacje->TimerOpozniacz->remainingTime() <= maxRemaining,
+                 qPrintable(QString::number(FOperacje->TimerOpozniacz->remainingTime())));
+
+    const QString copy = temp_->filePath(QString::fromLatin1(platform::TempCopyName));
+    if (copyHolds.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(copy));
+        return;
+    }
+    const QByteArray expected = copyHolds == QLatin1String("a") ? wavA_ : wavB_;
+    for (const QString &p : out_.paths)
+        QCOMPARE(p, copy);
+    QCOMPARE(player.TempCopy, copy);
+    QCOMPARE(out_.contents.last(), expected);
+    QCOMPARE(readAll(copy), expected);
+    QCOMPARE(QFileInfo(copy).permissions() & (QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+}
+
+void TestSound::delayIsNeverEarly()
+{
+    // A coarse timer may fire up to 5% early.
+    QCOMPARE(FOperacje->TimerOpozniacz->timerType(), Qt::PreciseTimer);
+    QCOMPARE(FOperacje->TimerOpozniacz->interval(), 1000);
+
+    Shared.Player->FileName = recA_;
+    Shared.Player->Delayed = true;
+    QElapsedTimer clock;
+    clock.start();
+    Shared.Player->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(out_.paths.size(), 1, 5000);
+    QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
+}
+
+void TestSound::tempFolder_data()
+{
+    QTest::addColumn<QByteArray>("temp"); // "<unset>" removes the variable
+    QTest::addColumn<bool>("fromTemp");
+
+    QTest::newRow("TEMP names the folder") << QByteArray("<here>") << true;
+    QTest::newRow("TEMP empty: system folder") << QByteArray("") << false;
+    QTest::newRow("TEMP unset: system folder") << QByteArray("<unset>") << false;
+}
+
+void TestSound::tempFolder()
+{
+    QFETCH(QByteArray, temp);
+    QFETCH(bool, fromTemp);
+
+    QTemporaryDir system;
+    QVERIFY(system.isValid());
+    const QByteArray oldTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(system.path()));
+    if (temp == "<unset>")
+        qunsetenv("TEMP");
+    else if (temp != "<here>")
+        qputenv("TEMP", temp);
+
+    const QString folder = fromTemp ? temp_->path() : system.path();
+    const QString expected = folder + QStringLiteral("/kopia_ansii.xxx");
+    QCOMPARE(platform::tempCopyPath(), expected);
+
+    Shared.Player->FileName = recA_;
+    Shared.Player->Play();
+    qputenv("TMPDIR", oldTmpdir);
+
+    QCOMPARE(Shared.Player->TempCopy, expected);
+    QCOMPARE(out_.paths, QStringList{expected});
+    QCOMPARE(readAll(expected), wavA_);
+}
+
+void TestSound::copyFailure_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("recording missing") << QStringLiteral("missing");
+    QTest::newRow("recording replaced by a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("temporary folder missing") << QStringLiteral("no folder");
+    QTest::newRow("temporary folder not writable") << QStringLiteral("read-only");
+    QTest::newRow("copy's name held by a folder") << QStringLiteral("name taken");
+}
+
+void TestSound::copyFailure()
+{
+    QFETCH(QString, kind);
+
+    QString recording = recA_;
+    const QString copyName = QString::fromLatin1(platform::TempCopyName);
+    QStringList leftInTemp;
+    if (kind == QLatin1String("missing")) {
+        recording = temp_->filePath(QStringLiteral("gone.wav"));
+    } else if (kind == QLatin1String("fifo")) {
+        recording = work_.filePath(QStringLiteral("nagrania/fifo.wav"));
+        QFile::remove(recording);
+        QCOMPARE(::mkfifo(QFile::encodeName(recording).constData(), 0600), 0);
+    } else if (kind == QLatin1String("no folder")) {
+        qputenv("TEMP", QFile::encodeName(temp_->filePath(QStringLiteral("nie/ma"))));
+    } else if (kind == QLatin1String("read-only")) {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+        QVERIFY(QFile::setPermissions(temp_->path(), QFile::ReadOwner | QFile::ExeOwner));
+    } else if (kind == QLatin1String("name taken")) {
+        QVERIFY(QDir(temp_->path()).mkpath(copyName + QStringLiteral("/w")));
+        leftInTemp << copyName;
+    }
+
+    // Through the delay: the tick's failed playback still ends the delay.
+    Shared.Player->FileName = recording;
+    Shared.Player->Delayed = true;
+    Shared.Player->Play();
+    QVERIFY(FOperacje->TimerOpozniacz->isActive());
+    FOperacje->TimerOpozniaczTimer();
+
+    QCOMPARE(out_.alerts, 1);
+    QCOMPARE(out_.paths, QStringList());
+    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
+    // Nothing half-written stays behind.
+    QCOMPARE(QDir(temp_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             leftInTemp);
+    if (kind == QLatin1String("fifo"))
+        QFile::remove(recording);
+}
+
+void TestSound::plantedLinkIsReplaced_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to another file") << true;
+    QTest::newRow("link to no file yet") << false;
+}
+
+void TestSound::plantedLinkIsReplaced()
+{
+    QFETCH(bool, targetExists);
+
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("victim"));
+    const QByteArray precious("not to be overwritten");
+    if (targetExists)
+        QVERIFY(writeFile(target, precious));
+    const QString copy = temp_->filePath(QString::fromLatin1(platform::TempCopyName));
+    QVERIFY(QFile::link(target, copy));
+
+    Shared.Player->FileName = recB_;
+    Shared.Player->Play();
+
+    QCOMPARE(out_.alerts, 0);
+    QCOMPARE(out_.paths, QStringList{copy});
+    QVERIFY(!QFileInfo(copy).isSymLink());
+    QCOMPARE(readAll(copy), wavB_);
+    if (targetExists)
+        QCOMPARE(readAll(target), precious);
+    else
+        QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QDir(temp_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QString::fromLatin1(platform::TempCopyName)});
+}
+
+namespace {
+
+QByteArray repeat(const QByteArray &frame, int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out.append(frame);
+    return out;
+}
+
+QByteArray le(quint32 v, int bytes)
+{
+    QByteArray b;
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+    return b;
+}
+
+// fmt extension for Microsoft ADPCM with the seven standard coefficient pairs.
+QByteArray msAdpcmExtra(int samplesPerBlock)
+{
+    QByteArray x;
+    wavbuild::put16(x, 32);
+    wavbuild::put16(x, quint16(samplesPerBlock));
+    wavbuild::put16(x, 7);
+    const int coef[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+    for (const auto &c : coef) {
+        wavbuild::put16(x, quint16(qint16(c[0])));
+        wavbuild::put16(x, quint16(qint16(c[1])));
+    }
+    return x;
+}
+
+} // namespace
+
+// Every WAV kind the reader knows, decoded for a float stereo 48 kHz device.
+// A steady level in the file must come out at that level, with the length
+// scaled to the device's rate and nothing cut from the end.
+void TestSound::decodeFormats_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("level");
+
+    const int n = 4000;
+    QTest::newRow("8-bit mono 8 kHz") << wavbuild::wav(1, 1, 8000, 8, 1, repeat(le(192, 1), n)) << n << 8000 << 0.5;
+    QTest::newRow("16-bit mono 44.1 kHz") << wavbuild::wav(1, 1, 44100, 16, 2, repeat(le(16384, 2), n)) << n << 44100 << 0.5;
+    QTest::newRow("16-bit stereo 22.05 kHz") << wavbuild::wav(1, 2, 22050, 16, 4, repeat(le(16384, 2) + le(16384, 2), n)) << n << 22050 << 0.5;
+    QTest::newRow("24-bit mono 96 kHz") << wavbuild::wav(1, 1, 96000, 24, 3, repeat(le(0x400000, 3), n)) << n << 96000 << 0.5;
+    QTest::newRow("32-bit stereo 48 kHz") << wavbuild::wav(1, 2, 48000, 32, 8, repeat(le(0x40000000, 4) + le(0x40000000, 4), n)) << n << 48000 << 0.5;
+    float half = 0.5f;
+    quint32 halfBits;
+    std::memcpy(&halfBits, &half, 4);
+    QTest::newRow("float mono 16 kHz") << wavbuild::wav(3, 1, 16000, 32, 4, repeat(le(halfBits, 4), n)) << n << 16000 << 0.5;
+    QByteArray extensible;
+    wavbuild::put16(extensible, 22);
+    wavbuild::put16(extensible, 16);
+    wavbuild::put32(extensible, 3); // front left and right
+    extensible.append(QByteArray::fromHex("0100000000001000800000aa00389b71")); // PCM sub-format
+    QTest::newRow("extensible 16-bit stereo 32 kHz") << wavbuild::wav(0xFFFE, 2, 32000, 16, 4, repeat(le(16384, 2) + le(16384, 2), n), extensible) << n << 32000 << 0.5;
+    QTest::newRow("mu-law mono 8 kHz") << wavbuild::wav(7, 1, 8000, 8, 1, repeat(le(0x80, 1), n)) << n << 8000 << 32124.0 / 32768;
+    QTest::newRow("A-law mono 8 kHz") << wavbuild::wav(6, 1, 8000, 8, 1, repeat(le(0xAA, 1), n)) << n << 8000 << 32256.0 / 32768;
+
+    // ADPCM blocks of silence: a block header (predictor, delta, two
+    // samples; or sample and step index) and zero nibbles.
+    const int blocks = 8;
+    {
+        const int align = 256, perBlock = 2 + (align - 7) * 2;
+        QByteArray block = le(0, 1) + le(16, 2) + le(0, 2) + le(0, 2) + QByteArray(align - 7, '\0');
+        QTest::newRow("MS ADPCM mono 22.05 kHz")
+            << wavbuild::wav(2, 1, 22050, 4, align, repeat(block, blocks), msAdpcmExtra(perBlock))
+            << blocks * perBlock << 22050 << 0.0;
+    }
+    {
+        const int align = 512, perBlock = 1 + (align - 8) * 8 / 8;
+        QByteArray extra;
+        wavbuild::put16(extra, 2);
+        wavbuild::put16(extra, quint16(perBlock));
+        QByteArray block = le(0, 2) + le(0, 2) + le(0, 2) + le(0, 2) + QByteArray(align - 8, '\0');
+        QTest::newRow("IMA ADPCM stereo 44.1 kHz")
+            << wavbuild::wav(0x11, 2, 44100, 4, align, repeat(block, blocks), extra)
+            << blocks * perBlock << 44100 << 0.0;
+    }
+}
+
+void TestSound::decodeFormats()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(int, frames);
+    QFETCH(int, rate);
+    QFETCH(double, level);
+
+    platform::DeviceFormat device;
+    device.rate = 48000;
+    device.channels = 2;
+    device.format = AUDIO_F32SYS;
+    device.frames = 512;
+
+    const std::optional<QByteArray> pcm = platform::SdlSoundOutput::decodeForDevice(wav, device);
+    QVERIFY(pcm.has_value());
+    QCOMPARE(pcm->size() % device.bytesPerFrame(), 0);
+    const qint64 got = pcm->size() / device.bytesPerFrame();
+    const qint64 expected = qint64(frames) * device.rate / rate;
+    QVERIFY2(std::abs(got - expected) <= 2,
+             qPrintable(QStringLiteral("%1 frames, expected %2").arg(got).arg(expected)));
+
+    const auto *f = reinterpret_cast<const float *>(pcm->constData());
+    for (qint64 i : {got / 4, got / 2, got * 3 / 4}) {
+        QVERIFY2(std::abs(f[2 * i] - level) < 0.01, qPrintable(QString::number(f[2 * i])));
+        QCOMPARE(f[2 * i + 1], f[2 * i]);
+    }
+}
+
+void TestSound::decodeRefusesWhatIsNotWav_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("to nie jest plik dźwiękowy, tylko tekst");
+    QTest::newRow("header cut short") << testsupport::tinyWav().left(30);
+    QTest::newRow("unknown encoding") << wavbuild::wav(0x55, 1, 8000, 8, 1, QByteArray(100, 'x'));
+}
+
+void TestSound::decodeRefusesWhatIsNotWav()
+{
+    QFETCH(QByteArray, data);
+    platform::DeviceFormat device{48000, 2, AUDIO_F32SYS, 512};
+    QVERIFY(!platform::SdlSoundOutput::decodeForDevice(data, device).has_value());
+}
+
+// The real program with a working, a missing and the default audio driver:
+// it starts and keeps running (no device is not an error), prints nothing
+// about the sound system, and still ends on SIGTERM once its audio device
+// has been opened.
+void TestSound::programRunsAndEnds_data()
+{
+    QTest::addColumn<QString>("driver"); // empty: the default choice
+    QTest::newRow("dummy driver") << QStringLiteral("dummy");
+    QTest::newRow("no such driver") << QStringLiteral("nosuch");
+    QTest::newRow("default driver") << QString();
+}
+
+void TestSound::programRunsAndEnds()
+{
+    QFETCH(QString, driver);
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (driver.isEmpty())
+        env.remove(QStringLiteral("SDL_AUDIODRIVER"));
+    else
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), driver);
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(work_.path());
+    program.start(QStringLiteral(KIRELA_BINARY), QStringList());
+    QVERIFY(program.waitForStarted(5000));
+
+    // Long enough for the window to show and the device to be opened (or
+    // found missing) after it.
+    QTest::qWait(1500);
+    QCOMPARE(program.state(), QProcess::Running);
+
+    program.terminate();
+    QVERIFY2(program.waitForFinished(10000), "the program ignored SIGTERM");
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    const QByteArray err = program.readAllStandardError();
+    QVERIFY2(!err.contains("ALSA") && !err.contains("SDL"), err.constData());
+}
+
+QTEST_MAIN(TestSound)
+#include "tst_sound.moc"
