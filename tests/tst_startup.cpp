@@ -181,7 +181,12 @@ void TestStartup::timersDesign()
 
 void TestStartup::menu()
 {
-    TFOperacje window;
+    QTemporaryDir dir;
+    testsupport::writeRecordings(dir.path() + QStringLiteral("/Zasoby/Zasoby_1"),
+                                 {QStringLiteral("ba.wav")});
+    testsupport::MessageLog log;
+    testsupport::Windows windows(dir.path());
+    TFOperacje &window = *FOperacje;
     const QList<QAction *> items = window.menuBar()->actions();
     QCOMPARE(items.size(), 3);
     QCOMPARE(items[0], window.Parametry);
@@ -194,8 +199,10 @@ void TestStartup::menu()
     QVERIFY(!window.MenuItem6->isEnabled());
     for (QAction *item : items)
         QVERIFY(!item->menu());
-    // Unlocking the menu after a presentation leaves the spacer hidden.
-    window.show();
+    // Showing the window and unlocking the menu after a presentation leave
+    // the spacer hidden.
+    showMainWindow();
+    window.LockMenu();
     window.UnlockMenu();
     QVERIFY(!window.MenuItem6->isVisible());
     QVERIFY(window.menuBar()->actionGeometry(window.MenuItem6).isEmpty());
