@@ -87,6 +87,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
+    testsupport::RecordingOutput sound_;
     std::unique_ptr<testsupport::MessageLog> log_;
     std::unique_ptr<testsupport::Windows> windows_;
 };
@@ -97,6 +98,10 @@ void TestPresentation::init()
     testsupport::writeRecordings(dir_->path() + QStringLiteral("/Zasoby/Zasoby_1"),
                                  {QStringLiteral("ba.wav"), QStringLiteral("ma.WAV"),
                                   QStringLiteral("źle.wav")});
+    QDir(dir_->path()).mkdir(QStringLiteral("temp"));
+    qputenv("TEMP", QFile::encodeName(dir_->path() + QStringLiteral("/temp")));
+    sound_ = {};
+    platform::setSoundOutput(&sound_);
     log_ = std::make_unique<testsupport::MessageLog>();
     windows_ = std::make_unique<testsupport::Windows>(dir_->path());
     showMainWindow();
@@ -111,6 +116,8 @@ void TestPresentation::cleanup()
         platform::showCursor(true);
     windows_.reset();
     log_.reset();
+    platform::setSoundOutput(nullptr);
+    qunsetenv("TEMP");
     dir_.reset();
 }
 
@@ -250,12 +257,25 @@ void TestPresentation::replayPlaysAtOnce()
     pressAt(centreOf(FOperacje->P1), Qt::LeftButton);
     FOperacje->TimerOpozniaczTimer();
     FOperacje->Timer1Timer();
+    QCOMPARE(sound_.paths.size(), 1);
     QVERIFY(FOperacje->BReplay->isVisible());
     Shared.Player->FileName.clear();
     QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
     QCOMPARE(Shared.Player->FileName, Shared.SyllableDir + QStringLiteral("ba.wav"));
     QVERIFY(!Shared.Player->Delayed);
     QVERIFY(!FOperacje->TimerOpozniacz->isActive());
+    // Played at once through the temporary copy, which holds the recording.
+    QCOMPARE(sound_.paths.size(), 2);
+    QCOMPARE(sound_.paths[1], dir_->path() + QStringLiteral("/temp/kopia_ansii.xxx"));
+    QCOMPARE(sound_.contents[1], testsupport::tinyWav());
+    QCOMPARE(sound_.alerts, 0);
+
+    // With the voice off the replay button plays nothing.
+    FOperacje->TimerBReplayTimer();
+    FParametry->CBNoGlos->setChecked(true);
+    QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
+    QCOMPARE(sound_.paths.size(), 2);
+    FOperacje->TimerBReplayTimer();
 
     // After the replay button the panel holds the focus and takes SPACE.
     QCOMPARE(QApplication::focusWidget(), FOperacje->PFull);

@@ -30,21 +30,7 @@
 
 namespace {
 
-// Records what would be played, and the alerts.
-class RecordingOutput : public platform::SoundOutput {
-public:
-    QStringList paths;
-    QList<QByteArray> contents; // the file as it was when it was handed over
-    int alerts = 0;
-
-    void playWavFile(const QString &path) override
-    {
-        paths << path;
-        QFile f(path);
-        contents << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
-    }
-    void alert() override { ++alerts; }
-};
+using testsupport::RecordingOutput;
 
 QByteArray readAll(const QString &path)
 {

@@ -56,6 +56,13 @@ void writeRecordings(const QString &folder, const QStringList &names)
     }
 }
 
+void RecordingOutput::playWavFile(const QString &path)
+{
+    paths << path;
+    QFile f(path);
+    contents << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+}
+
 MessageLog::MessageLog()
 {
     platform::setMessageHook([this](const platform::Message &m) {

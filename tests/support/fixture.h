@@ -4,6 +4,7 @@
 // three windows created in a chosen working folder.
 
 #include "platform/messages.h"
+#include "platform/sound.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,6 +30,18 @@ public:
     QList<platform::Message> messages;
     // Called for each message after it is recorded (may be empty).
     std::function<void(const platform::Message &)> onMessage;
+};
+
+// Records what would be played, and the alerts, in place of the sound
+// output. Put it in place with platform::setSoundOutput().
+class RecordingOutput : public platform::SoundOutput {
+public:
+    QStringList paths;
+    QList<QByteArray> contents; // the file as it was when it was handed over
+    int alerts = 0;
+
+    void playWavFile(const QString &path) override;
+    void alert() override { ++alerts; }
 };
 
 // Changes the working folder for its lifetime and creates the three
