@@ -28,6 +28,11 @@ void OptionButton::nextCheckState()
         setChecked(true);
 }
 
+bool OptionButton::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
+}
+
 void OptionButton::clearMates(bool checked)
 {
     if (!checked)

@@ -26,6 +26,8 @@ public:
 
 protected:
     void nextCheckState() override;
+    // The whole area of the option answers a click, not only its caption.
+    bool hitButton(const QPoint &pos) const override;
 
 private:
     void clearMates(bool checked);
