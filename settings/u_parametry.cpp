@@ -1,18 +1,166 @@
 #include "settings/u_parametry.h"
 
+#include "app/u_operacje.h"
 #include "ui_u_parametry.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+
 TFParametry *FParametry = nullptr;
+TSettingsSnapshot SettingsSnapshot;
+
+namespace {
+
+// The dialog's own sans-serif face at a height given in pixels.
+QFont dialogFont(int pixelHeight, bool bold = false)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(pixelHeight);
+    f.setBold(bold);
+    return f;
+}
+
+// A colour given as 24 bits in blue-green-red order (red in the low byte).
+QColor fromBgr(std::uint32_t bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+void setBackground(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Button, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// Check boxes and options take the size of their caption, trailing spaces
+// included, and keep their top left corner.
+void sizeToCaption(QAbstractButton *b)
+{
+    b->adjustSize();
+    const QString text = b->text();
+    qsizetype trailing = 0;
+    while (trailing < text.size() && text.at(text.size() - 1 - trailing) == QLatin1Char(' '))
+        ++trailing;
+    if (trailing > 0)
+        b->resize(b->width() + b->fontMetrics().horizontalAdvance(QString(trailing, QLatin1Char(' '))),
+                  b->height());
+}
+
+void applyFontSize(QWidget *w, int points)
+{
+    QFont f = w->font();
+    if (f.pointSize() == points)
+        return;
+    f.setPointSize(points);
+    w->setFont(f);
+}
+
+void applyFontName(QWidget *w, const QString &name)
+{
+    QFont f = w->font();
+    if (f.family() == name && f.families().size() <= 1)
+        return;
+    f.setFamilies({name});
+    w->setFont(f);
+}
+
+} // namespace
 
 TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParametry)
 {
+    // Set before the creation code runs: the first folder scan loads the
+    // main window's tiles from this dialog's list.
     FParametry = this;
     ui->setupUi(this);
+
+    BOK = ui->BOK;
+    BDomyslne = ui->BDomyslne;
+    BAnuluj = ui->BAnuluj;
+    GroupBox1 = ui->GroupBox1;
+    RadioGroup1 = ui->RadioGroup1;
+    RadioGroup2 = ui->RadioGroup2;
+    GroupBox4 = ui->GroupBox4;
     CBNoGlos = ui->CBNoGlos;
     CBReplay = ui->CBReplay;
+    RBSmall = ui->RBSmall;
     RBMedium = ui->RBMedium;
+    RBBig = ui->RBBig;
+    RBTimesNewRoman = ui->RBTimesNewRoman;
     RBArial = ui->RBArial;
-    FileListBox1 = &fileList_;
+    RBVerdana = ui->RBVerdana;
+    RBBlack = ui->RBBlack;
+    RBBlue = ui->RBBlue;
+    RBMaroon = ui->RBMaroon;
+    RBGreen = ui->RBGreen;
+    RBRed = ui->RBRed;
+    FileListBox1 = ui->FileListBox1;
+    DEKatalog = ui->DEKatalog;
+    Label1 = ui->Label1;
+    Label2 = ui->Label2;
+    LCount = ui->LCount;
+    ListBox1 = ui->ListBox1;
+
+    // A title bar without any button; the frame stays resizable and the
+    // controls keep their places at the top left.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    setBackground(this, palette().color(QPalette::Button));
+
+    // Fonts are given by their height in pixels, which a design file cannot
+    // hold.
+    setFont(dialogFont(11));
+    BOK->setFont(dialogFont(11, true));
+    CBReplay->setFont(dialogFont(17));
+    Label2->setFont(dialogFont(11, true));
+    Label1->setFont(dialogFont(16, true));
+    RBBlack->setFont(dialogFont(11, true));
+    QPalette black = RBBlack->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    black.setColor(QPalette::ButtonText, Qt::black);
+    RBBlack->setPalette(black);
+
+    setBackground(RBBlack, palette().color(QPalette::Button));
+    setBackground(RBBlue, fromBgr(0xFF0000));
+    setBackground(RBMaroon, fromBgr(0x000080));
+    setBackground(RBGreen, fromBgr(0x008000));
+    setBackground(RBRed, fromBgr(0x0000D9));
+
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             CBNoGlos, CBReplay, RBBlack, RBBlue, RBMaroon, RBGreen, RBRed})
+        sizeToCaption(b);
+
+    ListBox1->setCursor(Qt::ForbiddenCursor);
+    ListBox1->viewport()->setCursor(Qt::ForbiddenCursor);
+
+    // The hidden list starts on its design folder and is never shown.
+    FileListBox1->hide();
+    FileListBox1->setFolder(QStringLiteral("Zasoby"));
+
+    for (QPushButton *b : {BOK, BDomyslne, BAnuluj}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    connect(BOK, &QPushButton::clicked, this, &TFParametry::BOKClick);
+    connect(BDomyslne, &QPushButton::clicked, this, &TFParametry::BDomyslneClick);
+    connect(BAnuluj, &QPushButton::clicked, this, &TFParametry::BAnulujClick);
+    for (OptionButton *o : {RBSmall, RBMedium, RBBig})
+        connect(o, &QAbstractButton::toggled, this, [this, o] { RBSmallChange(o); });
+    for (OptionButton *o : {RBTimesNewRoman, RBArial, RBVerdana})
+        connect(o, &QAbstractButton::toggled, this, [this, o] { RBTimesNewRomanChange(o); });
+    connect(DEKatalog, &DirectoryEdit::textChanged, this, [this] { DEKatalogChange(DEKatalog); });
+
     FormCreate();
 }
 
@@ -22,6 +170,147 @@ TFParametry::~TFParametry()
         FParametry = nullptr;
 }
 
-void TFParametry::FormCreate() {}
-void TFParametry::RBSmallChange(QObject *) {}
-void TFParametry::RBTimesNewRomanChange(QObject *) {}
+void TFParametry::FormCreate()
+{
+    SetDefaults();
+}
+
+void TFParametry::FormShow()
+{
+    SaveSnapshot();
+}
+
+void TFParametry::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFParametry::keyPressEvent(QKeyEvent *event)
+{
+    // No button is bound to Enter or Escape.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->ignore();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TFParametry::reject()
+{
+    // Only OK closes the dialog.
+}
+
+void TFParametry::SetDefaults()
+{
+    DEKatalog->setText(folder::defaultFolder(QDir::currentPath()));
+    CBNoGlos->setChecked(false);
+    CBReplay->setChecked(true);
+    RBMedium->setChecked(true);
+    RBArial->setChecked(true);
+    RBBlack->setChecked(true);
+    // Last: OK is enabled even when the default folder has no recordings.
+    BOK->setEnabled(true);
+}
+
+void TFParametry::SaveSnapshot()
+{
+    TSettingsSnapshot &s = SettingsSnapshot;
+    s.CBNoGlos = CBNoGlos->isChecked();
+    s.CBReplay = CBReplay->isChecked();
+    s.RBSmall = RBSmall->isChecked();
+    s.RBMedium = RBMedium->isChecked();
+    s.RBBig = RBBig->isChecked();
+    s.RBTimesNewRoman = RBTimesNewRoman->isChecked();
+    s.RBArial = RBArial->isChecked();
+    s.RBVerdana = RBVerdana->isChecked();
+    s.DEKatalog = DEKatalog->text();
+    s.RBBlack = RBBlack->isChecked();
+    s.RBRed = RBRed->isChecked();
+    s.RBMaroon = RBMaroon->isChecked();
+    s.RBBlue = RBBlue->isChecked();
+    s.RBGreen = RBGreen->isChecked();
+}
+
+void TFParametry::RestoreSnapshot()
+{
+    // One control after another; each change's reports run to their end
+    // before the next control is set.
+    const TSettingsSnapshot s = SettingsSnapshot;
+    CBNoGlos->setChecked(s.CBNoGlos);
+    CBReplay->setChecked(s.CBReplay);
+    RBSmall->setChecked(s.RBSmall);
+    RBMedium->setChecked(s.RBMedium);
+    RBBig->setChecked(s.RBBig);
+    RBTimesNewRoman->setChecked(s.RBTimesNewRoman);
+    RBArial->setChecked(s.RBArial);
+    RBVerdana->setChecked(s.RBVerdana);
+    DEKatalog->setText(s.DEKatalog);
+    RBBlack->setChecked(s.RBBlack);
+    RBRed->setChecked(s.RBRed);
+    RBMaroon->setChecked(s.RBMaroon);
+    RBBlue->setChecked(s.RBBlue);
+    RBGreen->setChecked(s.RBGreen);
+}
+
+void TFParametry::BOKClick()
+{
+    if (FOperacje) {
+        // A later checked option overwrites an earlier one; with none
+        // checked the colour stays.
+        const std::pair<OptionButton *, std::uint32_t> colours[] = {
+            {RBBlack, 0x000000}, {RBGreen, 0x008000}, {RBBlue, 0xFF0000},
+            {RBMaroon, 0x000080}, {RBRed, 0x0000FF}};
+        for (const auto &[option, value] : colours) {
+            if (option->isChecked())
+                FOperacje->SyllableColour = value;
+        }
+    }
+    accept();
+}
+
+void TFParametry::BDomyslneClick()
+{
+    SetDefaults();
+}
+
+void TFParametry::BAnulujClick()
+{
+    RestoreSnapshot();
+}
+
+void TFParametry::RBSmallChange(QObject *sender)
+{
+    int points = 0;
+    if (sender == RBSmall)
+        points = 32;
+    else if (sender == RBMedium)
+        points = 42;
+    else if (sender == RBBig)
+        points = 52;
+    if (points == 0 || !FOperacje)
+        return;
+    for (CaptionPanel *tile : FOperacje->tiles())
+        applyFontSize(tile, points);
+}
+
+void TFParametry::RBTimesNewRomanChange(QObject *sender)
+{
+    QString name;
+    if (sender == RBTimesNewRoman)
+        name = QStringLiteral("Times New Roman");
+    else if (sender == RBArial)
+        name = QStringLiteral("Arial");
+    else if (sender == RBVerdana)
+        name = QStringLiteral("Verdana");
+    if (name.isEmpty() || !FOperacje)
+        return;
+    for (CaptionPanel *tile : FOperacje->tiles())
+        applyFontName(tile, name);
+    applyFontName(FOperacje->PFull, name);
+}

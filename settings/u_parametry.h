@@ -1,28 +1,47 @@
 #pragma once
-// The settings dialog (placeholder until the dialog is built).
+// The settings dialog. Its controls are the store of the settings: the board
+// reads the check boxes when it needs them, the size and font options push
+// their values to the tiles as they change, OK hands the colour to the main
+// window, and a change of the folder text scans the folder at once.
+
+#include "folder/scan.h"
+#include "settings/directory_edit.h"
+#include "settings/file_list_box.h"
+#include "settings/option_button.h"
 
 #include <QDialog>
-#include <QStringList>
 #include <memory>
 
 class QCheckBox;
-class QRadioButton;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
 
 namespace Ui {
 class TFParametry;
 }
 
-// The hidden list of the folder's recordings.
-class FileListBox {
-public:
-    QString folder() const { return folder_; }
-    QStringList entries() const { return entries_; }
-    int count() const { return entries_.size(); }
-
-private:
-    QString folder_;
-    QStringList entries_;
+// The settings as they were when the dialog was last shown. It lives for
+// the whole run, outside the dialog; all false and empty at start.
+struct TSettingsSnapshot {
+    bool CBNoGlos = false;
+    bool CBReplay = false;
+    bool RBSmall = false;
+    bool RBMedium = false;
+    bool RBBig = false;
+    bool RBTimesNewRoman = false;
+    bool RBArial = false;
+    bool RBVerdana = false;
+    QString DEKatalog;
+    bool RBBlack = false;
+    bool RBRed = false;
+    bool RBMaroon = false;
+    bool RBBlue = false;
+    bool RBGreen = false;
 };
+
+extern TSettingsSnapshot SettingsSnapshot;
 
 class TFParametry : public QDialog {
     Q_OBJECT
@@ -31,17 +50,47 @@ public:
     explicit TFParametry(QWidget *parent = nullptr);
     ~TFParametry() override;
 
+    // Controls, by their design names.
+    QPushButton *BOK, *BDomyslne, *BAnuluj;
+    QGroupBox *GroupBox1, *RadioGroup1, *RadioGroup2, *GroupBox4;
     QCheckBox *CBNoGlos, *CBReplay;
-    QRadioButton *RBMedium, *RBArial;
+    OptionButton *RBSmall, *RBMedium, *RBBig;
+    OptionButton *RBTimesNewRoman, *RBArial, *RBVerdana;
+    OptionButton *RBBlack, *RBBlue, *RBMaroon, *RBGreen, *RBRed;
     FileListBox *FileListBox1;
+    DirectoryEdit *DEKatalog;
+    QLabel *Label1, *Label2, *LCount;
+    QListWidget *ListBox1;
 
+    // Handlers.
     void FormCreate();
+    void FormShow();
+    void BOKClick();
+    void BDomyslneClick();
+    void BAnulujClick();
+    // sender: the option that reported a change (one of the group's three).
     void RBSmallChange(QObject *sender);
     void RBTimesNewRomanChange(QObject *sender);
+    // The folder scan: runs at every change of the folder text.
+    void DEKatalogChange(QObject *sender);
+
+    void SetDefaults();
+    void SaveSnapshot();
+    void RestoreSnapshot();
+
+    // The name check over the hidden list's entries, in list order.
+    folder::NameCheck CheckFileNames() const;
+
+    // Only OK closes the dialog: Escape, the window's close request and
+    // anything else that would reject it are refused.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TFParametry> ui;
-    FileListBox fileList_;
 };
 
 extern TFParametry *FParametry;

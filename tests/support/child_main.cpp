@@ -4,10 +4,14 @@
 // After the windows are created it prints "WINDOWS CREATED" and, once the
 // main window is shown, "MAIN SHOWN"; then it leaves the event loop with
 // status 3, so that a test can tell a start that went on from one that ended.
+// Given one argument, it first opens the settings dialog from the menu,
+// prints "DIALOG OPEN", sets the dialog's folder text to the argument,
+// prints "FOLDER SET", closes the dialog and prints "DIALOG CLOSED".
 
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "platform/messages.h"
+#include "settings/u_parametry.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,7 +36,25 @@ int main(int argc, char **argv)
     showMainWindow();
     std::printf("MAIN SHOWN\n");
     std::fflush(stdout);
-    QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
+    if (argc > 1) {
+        const QString folderText = QString::fromLocal8Bit(argv[1]);
+        QTimer::singleShot(0, [folderText] {
+            QTimer::singleShot(0, [folderText] {
+                std::printf(FParametry->isVisible() ? "DIALOG OPEN\n" : "DIALOG NOT OPEN\n");
+                std::fflush(stdout);
+                FParametry->DEKatalog->setText(folderText);
+                std::printf("FOLDER SET\n");
+                std::fflush(stdout);
+                FParametry->done(0);
+            });
+            FOperacje->ParametryClick();
+            std::printf("DIALOG CLOSED\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(3);
+        });
+    } else {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
+    }
     const int status = app.exec();
     destroyWindows();
     return status;

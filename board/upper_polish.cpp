@@ -1,0 +1,80 @@
+#include "board/upper_polish.h"
+
+namespace {
+
+struct CasePair {
+    unsigned char lower[2];
+    unsigned char upper[2];
+};
+
+// ą ć ę ł ń ś ó ż ź and their capitals, as UTF-8.
+constexpr CasePair PolishCase[] = {
+    {{0xC4, 0x85}, {0xC4, 0x84}}, {{0xC4, 0x87}, {0xC4, 0x86}}, {{0xC4, 0x99}, {0xC4, 0x98}},
+    {{0xC5, 0x82}, {0xC5, 0x81}}, {{0xC5, 0x84}, {0xC5, 0x83}}, {{0xC5, 0x9B}, {0xC5, 0x9A}},
+    {{0xC3, 0xB3}, {0xC3, 0x93}}, {{0xC5, 0xBC}, {0xC5, 0xBB}}, {{0xC5, 0xBA}, {0xC5, 0xB9}},
+};
+
+bool isContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// The length of the well-formed UTF-8 sequence that starts at `i`, or 1 for
+// a byte that starts none.
+qsizetype sequenceLength(const QByteArray &s, qsizetype i)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    qsizetype n = 1;
+    if (b >= 0xC2 && b <= 0xDF)
+        n = 2;
+    else if (b >= 0xE0 && b <= 0xEF)
+        n = 3;
+    else if (b >= 0xF0 && b <= 0xF4)
+        n = 4;
+    if (i + n > s.size())
+        return 1;
+    for (qsizetype k = 1; k < n; ++k) {
+        if (!isContinuation(static_cast<unsigned char>(s[i + k])))
+            return 1;
+    }
+    return n;
+}
+
+} // namespace
+
+QByteArray upperPolishUtf8(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 'a' && b <= 'z') {
+            out.append(char(b - 0x20));
+            ++i;
+            continue;
+        }
+        const qsizetype n = sequenceLength(text, i);
+        bool mapped = false;
+        if (n == 2) {
+            const auto b2 = static_cast<unsigned char>(text[i + 1]);
+            for (const CasePair &p : PolishCase) {
+                if (p.lower[0] == b && p.lower[1] == b2) {
+                    out.append(char(p.upper[0]));
+                    out.append(char(p.upper[1]));
+                    mapped = true;
+                    break;
+                }
+            }
+        }
+        if (!mapped)
+            out.append(text.constData() + i, n);
+        i += n;
+    }
+    return out;
+}
+
+QString UpperPolish(const QString &text)
+{
+    return QString::fromUtf8(upperPolishUtf8(text.toUtf8()));
+}

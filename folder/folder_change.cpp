@@ -1,0 +1,56 @@
+// The scan of the syllable folder that runs whenever the settings dialog's
+// folder text changes.
+
+#include "app/shared_state.h"
+#include "app/u_operacje.h"
+#include "folder/scan.h"
+#include "platform/messages.h"
+#include "settings/u_parametry.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+const QString AppTitle = QStringLiteral("Kirela");
+}
+
+folder::NameCheck TFParametry::CheckFileNames() const
+{
+    return folder::checkNames(FileListBox1->entries());
+}
+
+void TFParametry::DEKatalogChange(QObject *)
+{
+    FileListBox1->setFolder(DEKatalog->text());
+
+    const folder::NameCheck check = CheckFileNames();
+    if (!check.pass) {
+        platform::showMessage(AppTitle, folder::offenceMessage(check.kind, check.name),
+                              platform::MessageIcon::Error);
+        platform::endProcess(0);
+    }
+
+    const int count = FileListBox1->count();
+    LCount->setText(folder::countCaption(count));
+    LCount->adjustSize();
+
+    if (count == 0) {
+        ListBox1->clear();
+        platform::showMessage(platform::standardErrorTitle(), folder::noRecordingsMessage(),
+                              platform::MessageIcon::Error);
+        BOK->setEnabled(false);
+        if (FOperacje)
+            FOperacje->WczytajKafelki();
+        return;
+    }
+
+    BOK->setEnabled(true);
+    Shared.SyllableDir = FileListBox1->folder() + folder::Delimiter;
+    ListBox1->clear();
+    ListBox1->addItems(FileListBox1->entries());
+    if (FOperacje)
+        FOperacje->WczytajKafelki();
+    if (count > 9)
+        platform::showMessage(AppTitle, folder::tooManyMessage(), platform::MessageIcon::Warning);
+}

@@ -1,0 +1,376 @@
+// The scan that runs when the settings dialog's folder text changes: the
+// lists, the count, the OK button, the syllable folder, the reload of the
+// tiles and the messages, each at its moment; and the end of the program
+// after a bad name, at start and from the open dialog.
+
+#include "app/shared_state.h"
+#include "app/u_operacje.h"
+#include "platform/folder_picker.h"
+#include "settings/u_parametry.h"
+#include "support/fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList captions()
+{
+    QStringList out;
+    for (CaptionPanel *tile : FOperacje->tiles())
+        out << tile->caption();
+    return out;
+}
+
+QStringList listBoxItems()
+{
+    QStringList out;
+    for (int i = 0; i < FParametry->ListBox1->count(); ++i)
+        out << FParametry->ListBox1->item(i)->text();
+    return out;
+}
+
+QStringList numbered(int n, const QString &suffix)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QStringLiteral("s%1%2").arg(QChar(u'a' + i)).arg(suffix);
+    return out;
+}
+
+QStringList padded(QStringList list)
+{
+    while (list.size() < 9)
+        list << QString();
+    return list;
+}
+
+// What the dialog and the board showed while a message was up.
+struct Moment {
+    platform::Message message;
+    QStringList tiles;
+    bool okEnabled;
+    QString count;
+    QStringList listed;
+};
+
+struct ChildRun {
+    int exitCode = -1;
+    QStringList lines;
+};
+
+ChildRun runChild(const QString &workingFolder, const QStringList &args = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(workingFolder);
+    p.start(QStringLiteral(KIRELA_TEST_CHILD), args);
+    ChildRun r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    if (p.exitStatus() == QProcess::NormalExit)
+        r.exitCode = p.exitCode();
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return r;
+}
+
+} // namespace
+
+class TestFolderScan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startScansTheDefaultFolder();
+    void moreThanNine_data();
+    void moreThanNine();
+    void folderWithoutRecordings();
+    void trailingDelimiterIsKept();
+    void typingScansEveryKeystroke();
+    void unchangedTextDoesNotScan();
+    void startWithoutRecordings();
+
+    void badNameEndsTheProgram_data();
+    void badNameEndsTheProgram();
+
+private:
+    QString dir(const QString &name) const { return tmp_->path() + QLatin1Char('/') + name; }
+
+    std::unique_ptr<QTemporaryDir> tmp_;
+    std::unique_ptr<testsupport::MessageLog> log_;
+    std::unique_ptr<testsupport::Windows> windows_;
+    QList<Moment> moments_;
+};
+
+void TestFolderScan::initTestCase()
+{
+    testsupport::initApp();
+}
+
+void TestFolderScan::init()
+{
+    tmp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp_->isValid());
+    testsupport::writeRecordings(dir(QStringLiteral("Zasoby/Zasoby_1")), {"bi.wav", "Ba.wav", "be.wav"});
+    testsupport::writeRecordings(dir(QStringLiteral("Zasoby/Zasoby_2")), {"ko.wav", "ty.wav"});
+    moments_.clear();
+    log_ = std::make_unique<testsupport::MessageLog>();
+    log_->onMessage = [this](const platform::Message &m) {
+        moments_.append({m, captions(), FParametry->BOK->isEnabled(), FParametry->LCount->text(),
+                         listBoxItems()});
+    };
+}
+
+void TestFolderScan::cleanup()
+{
+    platform::setFolderPickerHook(nullptr);
+    windows_.reset();
+    log_.reset();
+    tmp_.reset();
+}
+
+void TestFolderScan::startScansTheDefaultFolder()
+{
+    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    const QString def = QDir::currentPath() + QStringLiteral("/Zasoby/Zasoby_1");
+    QCOMPARE(FParametry->DEKatalog->text(), def);
+    QCOMPARE(FParametry->FileListBox1->folder(), def);
+    QCOMPARE(Shared.SyllableDir, def + QLatin1Char('/'));
+    const QStringList names{"Ba.wav", "be.wav", "bi.wav"};
+    QCOMPARE(FParametry->FileListBox1->entries(), names);
+    QCOMPARE(listBoxItems(), names);
+    QCOMPARE(FParametry->LCount->text(),
+             QStringLiteral("Liczba plików dźwiękowych w bieżącym katalogu : 3"));
+    QVERIFY(FParametry->BOK->isEnabled());
+    QCOMPARE(captions(), padded({"Ba", "be", "bi"}));
+    QVERIFY(moments_.isEmpty());
+}
+
+void TestFolderScan::moreThanNine_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("nine: no warning") << 9;
+    QTest::newRow("ten: warning") << 10;
+    QTest::newRow("twelve: warning") << 12;
+}
+
+void TestFolderScan::moreThanNine()
+{
+    QFETCH(int, count);
+    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    const QString many = dir(QStringLiteral("many"));
+    testsupport::writeRecordings(many, numbered(count, QStringLiteral(".wav")));
+    FParametry->DEKatalog->setText(many);
+
+    const QStringList firstNine = numbered(9, QString());
+    QCOMPARE(captions(), firstNine);
+    QCOMPARE(FParametry->FileListBox1->count(), count);
+    QCOMPARE(listBoxItems(), numbered(count, QStringLiteral(".wav")));
+    QCOMPARE(FParametry->LCount->text(),
+             QStringLiteral("Liczba plików dźwiękowych w bieżącym katalogu : %1").arg(count));
+    if (count <= 9) {
+        QVERIFY(moments_.isEmpty());
+        return;
+    }
+    QCOMPARE(moments_.size(), 1);
+    const Moment &m = moments_.first();
+    QCOMPARE(m.message.title, QStringLiteral("Kirela"));
+    QCOMPARE(m.message.icon, platform::MessageIcon::Warning);
+    QVERIFY(m.message.text.startsWith(QStringLiteral("Bieżący katalog zawiera więcej niż 9 plików")));
+    // The warning comes after the reload and the lists.
+    QCOMPARE(m.tiles, firstNine);
+    QCOMPARE(m.listed.size(), count);
+    QVERIFY(m.okEnabled);
+    QCOMPARE(Shared.SyllableDir, many + QLatin1Char('/'));
+}
+
+void TestFolderScan::folderWithoutRecordings()
+{
+    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    const QString before = Shared.SyllableDir;
+    const QStringList loaded = captions();
+
+    // Nothing here counts: a folder named like a recording, hidden
+    // recordings and another kind of sound file.
+    const QString none = dir(QStringLiteral("none"));
+    QDir().mkpath(none + QStringLiteral("/x.wav"));
+    testsupport::writeRecordings(none, {".ha.wav", ".wav", "ba.mp3"});
+    FParametry->DEKatalog->setText(none);
+
+    QCOMPARE(moments_.size(), 1);
+    const Moment &m = moments_.first();
+    QCOMPARE(m.message.title, QStringLiteral("Error"));
+    QCOMPARE(m.message.icon, platform::MessageIcon::Error);
+    QCOMPARE(m.message.text,
+             QStringLiteral("Brak plików typu wav w wybranym katalogu. Wybierz inny katalog !"));
+    // While the message is up: count and list already emptied, the board
+    // and OK as they were.
+    QCOMPARE(m.count, QStringLiteral("Liczba plików dźwiękowych w bieżącym katalogu : 0"));
+    QVERIFY(m.listed.isEmpty());
+    QCOMPARE(m.tiles, loaded);
+    QVERIFY(m.okEnabled);
+    // Once it is dismissed.
+    QVERIFY(!FParametry->BOK->isEnabled());
+    QCOMPARE(captions(), padded({}));
+    QCOMPARE(Shared.SyllableDir, before);
+
+    // A folder that does not exist is the same; a good one enables OK again.
+    FParametry->DEKatalog->setText(dir(QStringLiteral("missing")));
+    QCOMPARE(moments_.size(), 2);
+    QVERIFY(!moments_.last().okEnabled);
+    FParametry->DEKatalog->setText(dir(QStringLiteral("Zasoby/Zasoby_2")));
+    QCOMPARE(moments_.size(), 2);
+    QVERIFY(FParametry->BOK->isEnabled());
+    QCOMPARE(captions(), padded({"ko", "ty"}));
+}
+
+void TestFolderScan::trailingDelimiterIsKept()
+{
+    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    FParametry->DEKatalog->setText(dir(QStringLiteral("Zasoby/Zasoby_2/")));
+    QCOMPARE(Shared.SyllableDir, dir(QStringLiteral("Zasoby/Zasoby_2//")));
+    QCOMPARE(captions(), padded({"ko", "ty"}));
+    // A relative folder text is taken from the working folder.
+    FParametry->DEKatalog->setText(QStringLiteral("Zasoby/Zasoby_1"));
+    QCOMPARE(Shared.SyllableDir, QStringLiteral("Zasoby/Zasoby_1/"));
+    QCOMPARE(captions(), padded({"Ba", "be", "bi"}));
+}
+
+void TestFolderScan::typingScansEveryKeystroke()
+{
+    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    QLineEdit *edit = FParametry->DEKatalog->lineEdit();
+    edit->setText(dir(QStringLiteral("Zasoby/Zasoby")));
+    QCOMPARE(moments_.size(), 1);
+    QVERIFY(!FParametry->BOK->isEnabled());
+
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("_2"));
+    // "…/Zasoby_" names no folder: one more message; "…/Zasoby_2" is good.
+    QCOMPARE(moments_.size(), 2);
+    QVERIFY(FParametry->BOK->isEnabled());
+    QCOMPARE(captions(), padded({"ko", "ty"}));
+
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(moments_.size(), 3);
+    QVERIFY(!FParametry->BOK->isEnabled());
+}
+
+void TestFolderScan::unchangedTextDoesNotScan()
+{
+    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    const QString current = FParametry->DEKatalog->text();
+    testsupport::writeRecordings(dir(QStringLiteral("Zasoby/Zasoby_1")), {"bo.wav"});
+
+    // The same text, set or picked, is no change: the new recording stays
+    // unseen.
+    FParametry->DEKatalog->setText(current);
+    QString start;
+    platform::setFolderPickerHook([&](const QString &s) {
+        start = s;
+        return current;
+    });
+    FParametry->DEKatalog->browseButton()->click();
+    QCOMPARE(start, current);
+    QCOMPARE(FParametry->FileListBox1->count(), 3);
+    QCOMPARE(captions(), padded({"Ba", "be", "bi"}));
+
+    // A cancelled picker changes nothing either; another folder scans.
+    platform::setFolderPickerHook([](const QString &) { return QString(); });
+    FParametry->DEKatalog->browseButton()->click();
+    QCOMPARE(FParametry->DEKatalog->text(), current);
+    const QString other = dir(QStringLiteral("Zasoby/Zasoby_2"));
+    platform::setFolderPickerHook([&](const QString &) { return other; });
+    FParametry->DEKatalog->browseButton()->click();
+    QCOMPARE(FParametry->DEKatalog->text(), other);
+    QCOMPARE(captions(), padded({"ko", "ty"}));
+    // Back to the first folder: read again, the new recording appears.
+    FParametry->DEKatalog->setText(current);
+    QCOMPARE(captions(), padded({"Ba", "be", "bi", "bo"}));
+    QVERIFY(moments_.isEmpty());
+}
+
+void TestFolderScan::startWithoutRecordings()
+{
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    QDir().mkpath(empty.path() + QStringLiteral("/Zasoby/Zasoby_1"));
+    windows_ = std::make_unique<testsupport::Windows>(empty.path());
+    QCOMPARE(moments_.size(), 1);
+    QCOMPARE(moments_.first().message.title, QStringLiteral("Error"));
+    // The defaults enable OK last, whatever the scan found.
+    QVERIFY(FParametry->BOK->isEnabled());
+    QCOMPARE(captions(), padded({}));
+    QVERIFY(Shared.SyllableDir.isEmpty());
+    windows_.reset();
+
+    // The message comes before any window is shown, and the start goes on.
+    const ChildRun run = runChild(empty.path());
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.lines.filter(QStringLiteral("MESSAGE")).size(), 1);
+    const qsizetype message = run.lines.indexOf(
+        QStringLiteral("MESSAGE error Error | Brak plików typu wav w wybranym katalogu. Wybierz inny katalog !"));
+    QVERIFY(message >= 0);
+    QVERIFY(message < run.lines.indexOf(QStringLiteral("MAIN SHOWN")));
+}
+
+void TestFolderScan::badNameEndsTheProgram_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("fromDialog");
+    QTest::addColumn<QString>("message");
+
+    const QString space = QStringLiteral(
+        "MESSAGE error Kirela | Wykryto spacje w jednej z nazw plików :\\n\\n%1\\n\\n"
+        "Popraw nazwę!\\nProgram zostanie zamknięty.");
+    const QString one = QStringLiteral(
+        "MESSAGE error Kirela | Znaleziono plik z tylko jedną literę w nazwie :\\n\\n%1\\n\\n"
+        "Popraw nazwę!\\nProgram zostanie zamknięty.");
+    QTest::newRow("space at start") << QStringList{"ba.wav", "b a.wav"} << false << space.arg("b a.wav");
+    QTest::newRow("one letter at start") << QStringList{"ba.wav", "A.wav"} << false << one.arg("A.wav");
+    QStringList twelve = numbered(12, QStringLiteral(".wav"));
+    twelve[10] = QStringLiteral("sk .wav");
+    QTest::newRow("eleventh of twelve at start") << twelve << false << space.arg("sk .wav");
+    QTest::newRow("one letter from the dialog") << QStringList{"ba.wav", "i.wav"} << true << one.arg("i.wav");
+}
+
+void TestFolderScan::badNameEndsTheProgram()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, fromDialog);
+    QFETCH(QString, message);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString bad = work.path() + (fromDialog ? QStringLiteral("/bad") : QStringLiteral("/Zasoby/Zasoby_1"));
+    testsupport::writeRecordings(bad, names);
+    if (fromDialog)
+        testsupport::writeRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"), {"ba.wav"});
+
+    const ChildRun run = runChild(work.path(), fromDialog ? QStringList{bad} : QStringList{});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.filter(QStringLiteral("MESSAGE")), QStringList{message});
+    // The process ends as soon as the message is dismissed.
+    QCOMPARE(run.lines.last(), message);
+    if (fromDialog)
+        QVERIFY(run.lines.contains(QStringLiteral("DIALOG OPEN")));
+    else
+        QVERIFY(!run.lines.contains(QStringLiteral("WINDOWS CREATED")));
+}
+
+QTEST_MAIN(TestFolderScan)
+#include "tst_folder_scan.moc"
