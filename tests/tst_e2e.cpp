@@ -177,10 +177,10 @@ int countColour(const QImage &image, const QRect &area, QRgb colour)
     return n;
 }
 
-// Copies the bundled recordings into `folder`.
-void copyRecordings(const QString &folder)
+// Copies a set of the bundled recordings into `folder`.
+void copyRecordings(const QString &folder, const QString &set = QStringLiteral("Zasoby_1"))
 {
-    const QDir source(QStringLiteral(KIRELA_SOURCE_DIR "/Zasoby/Zasoby_1"));
+    const QDir source(QStringLiteral(KIRELA_SOURCE_DIR "/Zasoby/") + set);
     QDir().mkpath(folder);
     for (const QString &name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), folder + QLatin1Char('/') + name);
@@ -313,6 +313,50 @@ void TestEndToEnd::boardPresentationAndSound()
     // The caption is cleared five seconds after the start; X11 then shows
     // the application's name.
     QVERIFY(waitFor([&] { return display_->nameOf(window) == QLatin1String("Kirela"); }, 10000));
+
+    // "Ustawienia" opens the settings dialog beside the main window.
+    display_->click(QPoint(179 + 30, 10 + 8));
+    QString dialog;
+    QVERIFY(waitFor([&] {
+        dialog = display_->findWindow(pid, [](const QString &n) { return n == QLatin1String("Parametry"); });
+        return !dialog.isEmpty();
+    }));
+    const QRect dialogArea = display_->geometryOf(dialog);
+    QCOMPARE(dialogArea.topLeft(), QPoint(179 + 8, 10 + 20));
+    QImage settings;
+    QVERIFY(waitFor([&] {
+        settings = display_->screenshot();
+        return countColour(settings, dialogArea, qRgb(0, 0, 255)) > 200; // the blue option
+    }));
+    if (!shots_.isEmpty())
+        settings.copy(dialogArea).save(shots_ + QStringLiteral("/settings.png"));
+
+    // "duże" shows at once on the tiles beside the dialog.
+    const QRect beside(dialogArea.right() + 10, 60, 1187 - dialogArea.right() - 10, 600);
+    const QImage medium = settings.copy(beside);
+    display_->click(dialogArea.topLeft() + QPoint(13 + 8 + 30, 126 + 72 + 12));
+    QVERIFY(waitFor([&] { return display_->screenshot().copy(beside) != medium; }));
+
+    // A folder pasted into the folder field puts its syllables on the board.
+    const QString second = work.path() + QStringLiteral("/Zasoby/Zasoby_2");
+    copyRecordings(second, QStringLiteral("Zasoby_2"));
+    QProcess clip;
+    clip.setProcessEnvironment(display_->environment());
+    clip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    clip.write(second.toUtf8());
+    clip.closeWriteChannel();
+    QVERIFY(clip.waitForFinished(5000));
+    const QImage big = display_->screenshot().copy(beside);
+    display_->click(dialogArea.topLeft() + QPoint(382 + 100, 240 + 10));
+    display_->key(dialog, QStringLiteral("ctrl+a"));
+    display_->key(dialog, QStringLiteral("ctrl+v"));
+    QVERIFY(waitFor([&] { return display_->screenshot().copy(beside) != big; }));
+    // OK closes the dialog.
+    display_->click(dialogArea.topLeft() + QPoint(27 + 55, 415 + 23));
+    QVERIFY(waitFor([&] { return display_->findWindow(pid, [](const QString &n) {
+                                 return n == QLatin1String("Parametry"); }).isEmpty(); }));
+    if (!shots_.isEmpty())
+        display_->screenshot().copy(area).save(shots_ + QStringLiteral("/board-zasoby2.png"));
 
     kirela.terminate();
     QVERIFY(kirela.waitForFinished(5000));
