@@ -66,6 +66,10 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     full.setPixelSize(213);
     PFull->setFont(full);
 
+    // The replay button never takes the keyboard focus: SPACE belongs to the
+    // letter case, also when the window is activated again or Tab is pressed.
+    BReplay->setFocusPolicy(Qt::NoFocus);
+
     TimerBelka = makeTimer(this, "TimerBelka", 5000, Qt::CoarseTimer);
     Timer1 = makeTimer(this, "Timer1", 2800, Qt::PreciseTimer);
     TimerBReplay = makeTimer(this, "TimerBReplay", 2000, Qt::PreciseTimer);

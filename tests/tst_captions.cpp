@@ -14,13 +14,7 @@
 
 namespace {
 
-QStringList captions()
-{
-    QStringList out;
-    for (CaptionPanel *tile : FOperacje->tiles())
-        out << tile->caption();
-    return out;
-}
+using testsupport::tileCaptions;
 
 QStringList saved()
 {
@@ -156,7 +150,7 @@ void TestCaptions::load()
     QFETCH(QStringList, names);
     QFETCH(QStringList, expected);
     loadFolder(names);
-    QCOMPARE(captions(), expected);
+    QCOMPARE(tileCaptions(), expected);
     QCOMPARE(saved(), expected);
 }
 
@@ -164,24 +158,24 @@ void TestCaptions::spaceSwitchesTheBoard()
 {
     loadFolder({"Ala.wav", "się.wav", "ma-ma.wav"});
     const QStringList written = padded({"Ala", "ma-ma", "się"});
-    QCOMPARE(captions(), written);
+    QCOMPARE(tileCaptions(), written);
 
     QTest::keyClick(FOperacje, Qt::Key_Space);
     QCOMPARE(Shared.TilesUpper, 1);
-    QCOMPARE(captions(), padded({"ALA", "MA-MA", "SIĘ"}));
+    QCOMPARE(tileCaptions(), padded({"ALA", "MA-MA", "SIĘ"}));
     QTest::keyClick(FOperacje, Qt::Key_Space);
     QCOMPARE(Shared.TilesUpper, 0);
-    QCOMPARE(captions(), written);
+    QCOMPARE(tileCaptions(), written);
     QCOMPARE(Shared.PresentUpper, 0);
 }
 
 void TestCaptions::otherKeysChangeNothing()
 {
-    const QStringList before = captions();
+    const QStringList before = tileCaptions();
     QTest::keyClick(FOperacje, Qt::Key_A);
     QTest::keyClick(FOperacje, Qt::Key_Return);
     FOperacje->FormKeyPress(FOperacje, QLatin1Char('x'));
-    QCOMPARE(captions(), before);
+    QCOMPARE(tileCaptions(), before);
     QCOMPARE(Shared.TilesUpper, 0);
     QCOMPARE(Shared.PresentUpper, 0);
 }
@@ -191,25 +185,25 @@ void TestCaptions::spaceOnEmptyBoardStillSwitches()
     loadFolder({});
     FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
     QCOMPARE(Shared.TilesUpper, 1);
-    QCOMPARE(captions(), padded({}));
+    QCOMPARE(tileCaptions(), padded({}));
 }
 
 void TestCaptions::reloadWhileUpper()
 {
     FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
-    QCOMPARE(captions(), padded({"BA", "BE", "BI"}));
+    QCOMPARE(tileCaptions(), padded({"BA", "BE", "BI"}));
 
     // A reload puts the written form up and leaves the flag at 1, so the
     // next SPACE changes nothing visible and the one after shows upper case.
     loadFolder({"żu.wav", "ko.wav"});
     const QStringList written = padded({"ko", "żu"});
-    QCOMPARE(captions(), written);
+    QCOMPARE(tileCaptions(), written);
     QCOMPARE(Shared.TilesUpper, 1);
     FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
     QCOMPARE(Shared.TilesUpper, 0);
-    QCOMPARE(captions(), written);
+    QCOMPARE(tileCaptions(), written);
     FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
-    QCOMPARE(captions(), padded({"KO", "ŻU"}));
+    QCOMPARE(tileCaptions(), padded({"KO", "ŻU"}));
 }
 
 void TestCaptions::spaceSwitchesThePresentedSyllable()
@@ -234,7 +228,7 @@ void TestCaptions::spaceSwitchesThePresentedSyllable()
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("ŻÓŁW"));
     // The hidden board keeps its case and its flag.
     QCOMPARE(Shared.TilesUpper, 1);
-    QCOMPARE(captions(), padded({"ALA", "ŻÓŁW"}));
+    QCOMPARE(tileCaptions(), padded({"ALA", "ŻÓŁW"}));
 
     // Without a presented tile the written form cannot be found: no change.
     Shared.PresentedTile = nullptr;

@@ -22,13 +22,7 @@
 
 namespace {
 
-QStringList captions()
-{
-    QStringList out;
-    for (CaptionPanel *tile : FOperacje->tiles())
-        out << tile->caption();
-    return out;
-}
+using testsupport::tileCaptions;
 
 QStringList listBoxItems()
 {
@@ -129,7 +123,7 @@ void TestFolderScan::init()
     moments_.clear();
     log_ = std::make_unique<testsupport::MessageLog>();
     log_->onMessage = [this](const platform::Message &m) {
-        moments_.append({m, captions(), FParametry->BOK->isEnabled(), FParametry->LCount->text(),
+        moments_.append({m, tileCaptions(), FParametry->BOK->isEnabled(), FParametry->LCount->text(),
                          listBoxItems()});
     };
 }
@@ -155,7 +149,7 @@ void TestFolderScan::startScansTheDefaultFolder()
     QCOMPARE(FParametry->LCount->text(),
              QStringLiteral("Liczba plików dźwiękowych w bieżącym katalogu : 3"));
     QVERIFY(FParametry->BOK->isEnabled());
-    QCOMPARE(captions(), padded({"Ba", "be", "bi"}));
+    QCOMPARE(tileCaptions(), padded({"Ba", "be", "bi"}));
     QVERIFY(moments_.isEmpty());
 }
 
@@ -176,7 +170,7 @@ void TestFolderScan::moreThanNine()
     FParametry->DEKatalog->setText(many);
 
     const QStringList firstNine = numbered(9, QString());
-    QCOMPARE(captions(), firstNine);
+    QCOMPARE(tileCaptions(), firstNine);
     QCOMPARE(FParametry->FileListBox1->count(), count);
     QCOMPARE(listBoxItems(), numbered(count, QStringLiteral(".wav")));
     QCOMPARE(FParametry->LCount->text(),
@@ -201,7 +195,7 @@ void TestFolderScan::folderWithoutRecordings()
 {
     windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
     const QString before = Shared.SyllableDir;
-    const QStringList loaded = captions();
+    const QStringList loaded = tileCaptions();
 
     // Nothing here counts: a folder named like a recording, hidden
     // recordings and another kind of sound file.
@@ -224,7 +218,7 @@ void TestFolderScan::folderWithoutRecordings()
     QVERIFY(m.okEnabled);
     // Once it is dismissed.
     QVERIFY(!FParametry->BOK->isEnabled());
-    QCOMPARE(captions(), padded({}));
+    QCOMPARE(tileCaptions(), padded({}));
     QCOMPARE(Shared.SyllableDir, before);
 
     // A folder that does not exist is the same; a good one enables OK again.
@@ -234,7 +228,7 @@ void TestFolderScan::folderWithoutRecordings()
     FParametry->DEKatalog->setText(dir(QStringLiteral("Zasoby/Zasoby_2")));
     QCOMPARE(moments_.size(), 2);
     QVERIFY(FParametry->BOK->isEnabled());
-    QCOMPARE(captions(), padded({"ko", "ty"}));
+    QCOMPARE(tileCaptions(), padded({"ko", "ty"}));
 }
 
 void TestFolderScan::trailingDelimiterIsKept()
@@ -242,11 +236,11 @@ void TestFolderScan::trailingDelimiterIsKept()
     windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
     FParametry->DEKatalog->setText(dir(QStringLiteral("Zasoby/Zasoby_2/")));
     QCOMPARE(Shared.SyllableDir, dir(QStringLiteral("Zasoby/Zasoby_2//")));
-    QCOMPARE(captions(), padded({"ko", "ty"}));
+    QCOMPARE(tileCaptions(), padded({"ko", "ty"}));
     // A relative folder text is taken from the working folder.
     FParametry->DEKatalog->setText(QStringLiteral("Zasoby/Zasoby_1"));
     QCOMPARE(Shared.SyllableDir, QStringLiteral("Zasoby/Zasoby_1/"));
-    QCOMPARE(captions(), padded({"Ba", "be", "bi"}));
+    QCOMPARE(tileCaptions(), padded({"Ba", "be", "bi"}));
 }
 
 void TestFolderScan::typingScansEveryKeystroke()
@@ -263,7 +257,7 @@ void TestFolderScan::typingScansEveryKeystroke()
     // "…/Zasoby_" names no folder: one more message; "…/Zasoby_2" is good.
     QCOMPARE(moments_.size(), 2);
     QVERIFY(FParametry->BOK->isEnabled());
-    QCOMPARE(captions(), padded({"ko", "ty"}));
+    QCOMPARE(tileCaptions(), padded({"ko", "ty"}));
 
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(moments_.size(), 3);
@@ -287,7 +281,7 @@ void TestFolderScan::unchangedTextDoesNotScan()
     FParametry->DEKatalog->browseButton()->click();
     QCOMPARE(start, current);
     QCOMPARE(FParametry->FileListBox1->count(), 3);
-    QCOMPARE(captions(), padded({"Ba", "be", "bi"}));
+    QCOMPARE(tileCaptions(), padded({"Ba", "be", "bi"}));
 
     // A cancelled picker changes nothing either; another folder scans.
     platform::setFolderPickerHook([](const QString &) { return QString(); });
@@ -297,10 +291,10 @@ void TestFolderScan::unchangedTextDoesNotScan()
     platform::setFolderPickerHook([&](const QString &) { return other; });
     FParametry->DEKatalog->browseButton()->click();
     QCOMPARE(FParametry->DEKatalog->text(), other);
-    QCOMPARE(captions(), padded({"ko", "ty"}));
+    QCOMPARE(tileCaptions(), padded({"ko", "ty"}));
     // Back to the first folder: read again, the new recording appears.
     FParametry->DEKatalog->setText(current);
-    QCOMPARE(captions(), padded({"Ba", "be", "bi", "bo"}));
+    QCOMPARE(tileCaptions(), padded({"Ba", "be", "bi", "bo"}));
     QVERIFY(moments_.isEmpty());
 }
 
@@ -314,7 +308,7 @@ void TestFolderScan::startWithoutRecordings()
     QCOMPARE(moments_.first().message.title, QStringLiteral("Error"));
     // The defaults enable OK last, whatever the scan found.
     QVERIFY(FParametry->BOK->isEnabled());
-    QCOMPARE(captions(), padded({}));
+    QCOMPARE(tileCaptions(), padded({}));
     QVERIFY(Shared.SyllableDir.isEmpty());
     windows_.reset();
 

@@ -20,7 +20,7 @@ private slots:
     void screens_data();
     void screens();
     void appliedToWindow();
-    void restoreFromTaskBarDoesNotLayOutAgain();
+    void showingAgainDoesNotLayOutAgain();
     void captionCleared();
 };
 
@@ -69,9 +69,7 @@ void TestLayout::screens()
 
 void TestLayout::appliedToWindow()
 {
-    QTemporaryDir dir;
-    testsupport::MessageLog log;
-    testsupport::Windows windows(dir.path());
+    testsupport::Session session{QStringList()};
     FOperacje->show();
     QVERIFY(FOperacje->formShown());
 
@@ -96,11 +94,9 @@ void TestLayout::appliedToWindow()
     QVERIFY(FOperacje->OProgramie->isEnabled());
 }
 
-void TestLayout::restoreFromTaskBarDoesNotLayOutAgain()
+void TestLayout::showingAgainDoesNotLayOutAgain()
 {
-    QTemporaryDir dir;
-    testsupport::MessageLog log;
-    testsupport::Windows windows(dir.path());
+    testsupport::Session session{QStringList()};
     FOperacje->show();
     // A presentation is running, its menu locked; the window is then
     // minimised and restored, and shown once more.
@@ -119,9 +115,7 @@ void TestLayout::restoreFromTaskBarDoesNotLayOutAgain()
 
 void TestLayout::captionCleared()
 {
-    QTemporaryDir dir;
-    testsupport::MessageLog log;
-    testsupport::Windows windows(dir.path());
+    testsupport::Session session{QStringList()};
     QCOMPARE(FOperacje->windowTitle(), QStringLiteral("SPACJA - wielkie/małe litery"));
     FOperacje->show();
     QCOMPARE(FOperacje->TimerBelka->interval(), 5000);

@@ -80,6 +80,7 @@ private slots:
     void pressOnEmptyTile();
     void upperCaseTileFindsRecording();
     void replayPlaysAtOnce();
+    void spaceNeverPressesReplay();
     void findRecording_data();
     void findRecording();
     void findRecordingSkipsWhatIsNoFile();
@@ -284,6 +285,29 @@ void TestPresentation::replayPlaysAtOnce()
     QCOMPARE(Shared.TilesUpper, 0);
     QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("ba"));
+}
+
+void TestPresentation::spaceNeverPressesReplay()
+{
+    pressAt(centreOf(FOperacje->P1), Qt::LeftButton);
+    FOperacje->Timer1Timer();
+    QVERIFY(FOperacje->BReplay->isVisible());
+
+    // Another window takes the focus and gives it back; then Tab.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    other.hide();
+    FOperacje->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FOperacje));
+    QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != FOperacje->BReplay);
+
+    QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
+    QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("BA"));
+    QVERIFY(!FOperacje->TimerBReplay->isActive());
+    QVERIFY(FOperacje->BReplay->isVisible());
 }
 
 void TestPresentation::findRecording_data()

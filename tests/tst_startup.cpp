@@ -181,11 +181,7 @@ void TestStartup::timersDesign()
 
 void TestStartup::menu()
 {
-    QTemporaryDir dir;
-    testsupport::writeRecordings(dir.path() + QStringLiteral("/Zasoby/Zasoby_1"),
-                                 {QStringLiteral("ba.wav")});
-    testsupport::MessageLog log;
-    testsupport::Windows windows(dir.path());
+    testsupport::Session session;
     TFOperacje &window = *FOperacje;
     const QList<QAction *> items = window.menuBar()->actions();
     QCOMPARE(items.size(), 3);
@@ -210,11 +206,7 @@ void TestStartup::menu()
 
 void TestStartup::settingsFollowMainWindow()
 {
-    QTemporaryDir dir;
-    testsupport::writeRecordings(dir.path() + QStringLiteral("/Zasoby/Zasoby_1"),
-                                 {QStringLiteral("ba.wav")});
-    testsupport::MessageLog log;
-    testsupport::Windows windows(dir.path());
+    testsupport::Session session;
     showMainWindow();
 
     for (const QPoint &to : {QPoint(40, 30), QPoint(120, 60)}) {
@@ -237,11 +229,7 @@ void TestStartup::settingsFollowMainWindow()
 
 void TestStartup::closingMainWindowEndsProgram()
 {
-    QTemporaryDir dir;
-    testsupport::writeRecordings(dir.path() + QStringLiteral("/Zasoby/Zasoby_1"),
-                                 {QStringLiteral("ba.wav")});
-    testsupport::MessageLog log;
-    testsupport::Windows windows(dir.path());
+    testsupport::Session session;
     showMainWindow();
     QTimer::singleShot(0, [] { FOperacje->close(); });
     // Should the window refuse to close, this ends the loop with another status.
@@ -250,7 +238,7 @@ void TestStartup::closingMainWindowEndsProgram()
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(10000);
     QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(log.messages.isEmpty());
+    QVERIFY(session.log.messages.isEmpty());
 }
 
 void TestStartup::childStartOrder()

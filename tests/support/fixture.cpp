@@ -1,9 +1,11 @@
 #include "support/fixture.h"
 
 #include "app/startup.h"
+#include "app/u_operacje.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace testsupport {
@@ -87,6 +89,34 @@ Windows::~Windows()
 {
     destroyWindows();
     QDir::setCurrent(previous_);
+}
+
+struct Session::Data {
+    QTemporaryDir dir;
+    std::unique_ptr<Windows> windows;
+};
+
+Session::Session(const QStringList &recordings) : d(new Data)
+{
+    const QString folder = d->dir.path() + QStringLiteral("/Zasoby/Zasoby_1");
+    QDir().mkpath(folder);
+    writeRecordings(folder, recordings);
+    d->windows = std::make_unique<Windows>(d->dir.path());
+}
+
+Session::~Session() = default;
+
+QString Session::path() const
+{
+    return d->dir.path();
+}
+
+QStringList tileCaptions()
+{
+    QStringList out;
+    for (CaptionPanel *tile : FOperacje->tiles())
+        out << tile->caption();
+    return out;
 }
 
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace testsupport {
 
@@ -57,5 +58,22 @@ public:
 private:
     QString previous_;
 };
+
+// A working folder whose default folder holds `recordings` (tiny WAVs),
+// a message log, and the three windows created there.
+class Session {
+public:
+    explicit Session(const QStringList &recordings = {QStringLiteral("ba.wav")});
+    ~Session();
+    QString path() const;
+    MessageLog log;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// The captions of P1..P9 as the tiles show them now.
+QStringList tileCaptions();
 
 } // namespace testsupport
