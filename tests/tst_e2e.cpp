@@ -75,6 +75,19 @@ public:
         return env;
     }
 
+    // Starts the real program in `folder` on this display, with `extra`
+    // added to its environment.
+    bool launch(QProcess &kirela, const QString &folder,
+                const QProcessEnvironment &extra = QProcessEnvironment()) const
+    {
+        QProcessEnvironment env = environment();
+        env.insert(extra);
+        kirela.setProcessEnvironment(env);
+        kirela.setWorkingDirectory(folder);
+        kirela.start(QStringLiteral(KIRELA_BINARY), {});
+        return kirela.waitForStarted();
+    }
+
     Result run(const QString &program, const QStringList &args) const
     {
         QProcess p;
@@ -235,14 +248,11 @@ void TestEndToEnd::boardPresentationAndSound()
     QDir().mkpath(temp);
 
     QProcess kirela;
-    QProcessEnvironment env = display_->environment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
     env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audio);
     env.insert(QStringLiteral("TEMP"), temp);
-    kirela.setProcessEnvironment(env);
-    kirela.setWorkingDirectory(work.path());
-    kirela.start(QStringLiteral(KIRELA_BINARY), {});
-    QVERIFY(kirela.waitForStarted());
+    QVERIFY(display_->launch(kirela, work.path(), env));
     const qint64 pid = kirela.processId();
 
     QString window;
@@ -368,10 +378,7 @@ void TestEndToEnd::badNameEndsBeforeTheWindow()
     testsupport::writeRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"),
                                  {QStringLiteral("ba.wav"), QStringLiteral("b a.wav")});
     QProcess kirela;
-    kirela.setProcessEnvironment(display_->environment());
-    kirela.setWorkingDirectory(work.path());
-    kirela.start(QStringLiteral(KIRELA_BINARY), {});
-    QVERIFY(kirela.waitForStarted());
+    QVERIFY(display_->launch(kirela, work.path()));
     const qint64 pid = kirela.processId();
 
     QString message;
@@ -398,10 +405,7 @@ void TestEndToEnd::noRecordingsStartsEmpty()
     QTemporaryDir work;
     QDir(work.path()).mkpath(QStringLiteral("Zasoby/Zasoby_1"));
     QProcess kirela;
-    kirela.setProcessEnvironment(display_->environment());
-    kirela.setWorkingDirectory(work.path());
-    kirela.start(QStringLiteral(KIRELA_BINARY), {});
-    QVERIFY(kirela.waitForStarted());
+    QVERIFY(display_->launch(kirela, work.path()));
     const qint64 pid = kirela.processId();
 
     QString message;
