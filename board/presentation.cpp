@@ -3,6 +3,7 @@
 // the replay button plays the recording again under a shorter lock.
 
 #include "app/shared_state.h"
+#include "app/colour.h"
 #include "app/u_operacje.h"
 #include "board/recording.h"
 #include "board/u_pudlo.h"

@@ -1,24 +1,8 @@
 #include "board/recording.h"
 
-#include <QFileInfo>
+#include "board/upper_polish.h"
 
-QString foldPolishCase(const QString &text)
-{
-    static const QString upper = QStringLiteral("ĄĆĘŁŃŚÓŻŹ");
-    static const QString lower = QStringLiteral("ąćęłńśóżź");
-    QString folded = text;
-    for (QChar &ch : folded) {
-        const char16_t c = ch.unicode();
-        if (c >= u'A' && c <= u'Z') {
-            ch = QChar(char16_t(c + 0x20));
-        } else {
-            const qsizetype i = upper.indexOf(ch);
-            if (i >= 0)
-                ch = lower.at(i);
-        }
-    }
-    return folded;
-}
+#include <QFileInfo>
 
 QString findRecording(const QString &syllableDir, const QString &syllable,
                       const QStringList &entries)
@@ -28,9 +12,10 @@ QString findRecording(const QString &syllableDir, const QString &syllable,
     if (entries.contains(wanted)) {
         found = wanted;
     } else {
-        const QString key = foldPolishCase(wanted);
+        // Letter case set aside: both names in upper case.
+        const QString key = UpperPolish(wanted);
         for (const QString &entry : entries) {
-            if (foldPolishCase(entry) == key) {
+            if (UpperPolish(entry) == key) {
                 found = entry;
                 break;
             }
@@ -44,9 +29,4 @@ QString findRecording(const QString &syllableDir, const QString &syllable,
     if (!info.exists() || !info.isFile())
         return QString();
     return path;
-}
-
-QColor colourFromBgr(std::uint32_t bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }

@@ -1,5 +1,6 @@
 #include "settings/u_parametry.h"
 
+#include "app/colour.h"
 #include "app/u_operacje.h"
 #include "ui_u_parametry.h"
 
@@ -26,12 +27,6 @@ QFont dialogFont(int pixelHeight, bool bold = false)
     f.setPixelSize(pixelHeight);
     f.setBold(bold);
     return f;
-}
-
-// A colour given as 24 bits in blue-green-red order (red in the low byte).
-QColor fromBgr(std::uint32_t bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
 void setBackground(QWidget *w, const QColor &colour)
@@ -131,10 +126,10 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     RBBlack->setPalette(black);
 
     setBackground(RBBlack, palette().color(QPalette::Button));
-    setBackground(RBBlue, fromBgr(0xFF0000));
-    setBackground(RBMaroon, fromBgr(0x000080));
-    setBackground(RBGreen, fromBgr(0x008000));
-    setBackground(RBRed, fromBgr(0x0000D9));
+    setBackground(RBBlue, colourFromBgr(0xFF0000));
+    setBackground(RBMaroon, colourFromBgr(0x000080));
+    setBackground(RBGreen, colourFromBgr(0x008000));
+    setBackground(RBRed, colourFromBgr(0x0000D9));
 
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
              CBNoGlos, CBReplay, RBBlack, RBBlue, RBMaroon, RBGreen, RBRed})

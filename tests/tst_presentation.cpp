@@ -3,6 +3,7 @@
 
 #include "app/shared_state.h"
 #include "app/startup.h"
+#include "app/colour.h"
 #include "app/u_operacje.h"
 #include "board/recording.h"
 #include "board/u_pudlo.h"
