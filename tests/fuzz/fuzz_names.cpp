@@ -1,0 +1,65 @@
+// Name checks over arbitrary file names (cut at NUL bytes): the check stops
+// at the first offending name and reports it with the right offence, a pass
+// means no name offends, the message quotes the name, and the recording
+// mask does not depend on letter case.
+
+#include "board/upper_polish.h"
+#include "folder/scan.h"
+#include "fuzz_check.h"
+#include "fuzz_input.h"
+
+namespace {
+
+folder::NameOffence offenceOf(const QString &name)
+{
+    if (name.contains(QLatin1Char(' ')))
+        return folder::NameOffence::Space;
+    if (name.toUtf8().size() == 5 && name != QLatin1String("I.wav"))
+        return folder::NameOffence::OneLetter;
+    return folder::NameOffence::None;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QStringList names = fuzzinput::names(fuzzinput::bytes(data, size));
+
+    const folder::NameCheck check = folder::checkNames(names);
+    qsizetype first = -1;
+    for (qsizetype k = 0; k < names.size() && first < 0; ++k) {
+        if (offenceOf(names[k]) != folder::NameOffence::None)
+            first = k;
+    }
+    if (first < 0) {
+        FUZZ_CHECK(check.pass, "no offending name: the folder passes");
+        FUZZ_CHECK(check.kind == folder::NameOffence::None && check.name.isEmpty(),
+                   "a pass names nothing");
+    } else {
+        FUZZ_CHECK(!check.pass, "an offending name stops the folder");
+        FUZZ_CHECK(check.name == names[first], "the first offending name is reported");
+        FUZZ_CHECK(check.kind == offenceOf(names[first]), "with its own offence");
+        FUZZ_CHECK(folder::checkNames(names.mid(0, first)).pass, "the names before it pass");
+        const QString message = folder::offenceMessage(check.kind, check.name);
+        FUZZ_CHECK(message.contains(check.name), "the message quotes the name");
+        FUZZ_CHECK(message.endsWith(QStringLiteral("Program zostanie zamknięty.")),
+                   "the message says the program closes");
+    }
+
+    for (const QString &name : names) {
+        const folder::NameCheck alone = folder::checkNames({name});
+        FUZZ_CHECK(alone.pass == (offenceOf(name) == folder::NameOffence::None),
+                   "a name alone passes exactly when it does not offend");
+        FUZZ_CHECK(folder::matchesRecordingMask(name)
+                       == folder::matchesRecordingMask(UpperPolish(name)),
+                   "the mask ignores letter case");
+        FUZZ_CHECK(folder::matchesRecordingMask(name)
+                       == name.endsWith(QLatin1String(".WAV"), Qt::CaseInsensitive),
+                   "the mask is the .wav ending in any case");
+        const QString listing = folder::listingPath(name);
+        FUZZ_CHECK(listing.startsWith(name) && listing.endsWith(folder::Delimiter)
+                       && listing.size() - name.size() <= 1,
+                   "the listing path only adds a missing delimiter");
+    }
+    return 0;
+}
