@@ -1,0 +1,191 @@
+// A long run of presentations: 500 cycles of press, delayed playback, SPACE,
+// replay and return, with the timers fired by hand, on the real sound output
+// (SDL's dummy driver in the tests). Memory, open files and the pointer's
+// display count must come back to where they were, and the menu must be
+// usable at the end.
+
+#include "app/shared_state.h"
+#include "app/startup.h"
+#include "app/u_operacje.h"
+#include "board/u_pudlo.h"
+#include "platform/pointer.h"
+#include "platform/sound.h"
+#include "support/fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KIRELA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIRELA_ASAN 1
+#endif
+#endif
+
+namespace {
+
+constexpr int Cycles = 500;
+constexpr int WarmUp = 50;
+
+// Passes every playback on to the program's own output and counts it.
+class CountingOutput : public platform::SoundOutput {
+public:
+    explicit CountingOutput(platform::SoundOutput &real) : real_(real) {}
+    void playWavFile(const QString &path) override
+    {
+        ++plays;
+        real_.playWavFile(path);
+    }
+    void alert() override { ++alerts; }
+    int plays = 0;
+    int alerts = 0;
+
+private:
+    platform::SoundOutput &real_;
+};
+
+qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+qint64 heapInUse()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+int openFiles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+QPoint centreOf(QWidget *widget)
+{
+    return widget->mapTo(FOperacje, widget->rect().center());
+}
+
+void pressAt(const QPoint &where)
+{
+    QTest::mousePress(FOperacje->windowHandle(), Qt::LeftButton, {}, where);
+    QTest::mouseRelease(FOperacje->windowHandle(), Qt::LeftButton, {}, where);
+}
+
+struct Sample {
+    qint64 rss;
+    qint64 heap;
+    int files;
+};
+
+Sample sample()
+{
+    return {residentBytes(), heapInUse(), openFiles()};
+}
+
+} // namespace
+
+class TestSoak : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testsupport::initApp(); }
+    void presentations();
+};
+
+void TestSoak::presentations()
+{
+    QTemporaryDir dir;
+    const QStringList names = {
+        QStringLiteral("ba.wav"), QStringLiteral("bo.wav"), QStringLiteral("ćma.wav"),
+        QStringLiteral("dą.wav"), QStringLiteral("gę.wav"), QStringLiteral("ła.wav"),
+        QStringLiteral("ma.wav"), QStringLiteral("śpi.wav"), QStringLiteral("źle.wav")};
+    const QString folder = dir.path() + QStringLiteral("/Zasoby/Zasoby_1");
+    QDir().mkpath(folder);
+    // Half a second each, so that the device has real work to do.
+    const QByteArray wav = testsupport::tinyWav(4000);
+    for (const QString &name : names) {
+        QFile f(folder + QLatin1Char('/') + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(wav);
+    }
+    QDir(dir.path()).mkdir(QStringLiteral("temp"));
+    qputenv("TEMP", QFile::encodeName(dir.path() + QStringLiteral("/temp")));
+
+    CountingOutput output(platform::soundOutput());
+    platform::setSoundOutput(&output);
+    testsupport::MessageLog log;
+    auto windows = std::make_unique<testsupport::Windows>(dir.path());
+    showMainWindow();
+    FOperacje->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FOperacje));
+    QCOMPARE(platform::cursorCount(), 0);
+
+    const auto tiles = FOperacje->tiles();
+    Sample warm{};
+    for (int cycle = 0; cycle < Cycles; ++cycle) {
+        if (cycle == WarmUp)
+            warm = sample();
+        CaptionPanel *tile = tiles[cycle % 9];
+        pressAt(centreOf(tile));
+        QVERIFY2(FOperacje->PFull->isVisible(), qPrintable(QString::number(cycle)));
+        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
+        FOperacje->TimerOpozniaczTimer();
+        FOperacje->Timer1Timer();
+        QVERIFY(FOperacje->BReplay->isVisible());
+        QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
+        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
+        FOperacje->TimerBReplayTimer();
+        QCOMPARE(platform::cursorCount(), 0);
+        pressAt(centreOf(FOperacje->PFull));
+        QVERIFY(!FOperacje->PFull->isVisible());
+        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+    }
+    const Sample end = sample();
+
+    QCOMPARE(output.plays, 2 * Cycles);
+    QCOMPARE(output.alerts, 0);
+    QVERIFY(log.messages.isEmpty());
+    QCOMPARE(platform::cursorCount(), 0);
+    QVERIFY(FOperacje->Parametry->isEnabled());
+    QVERIFY(FOperacje->OProgramie->isEnabled());
+    QVERIFY(!FOperacje->Timer1->isActive());
+    QVERIFY(!FOperacje->TimerBReplay->isActive());
+    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
+    QCOMPARE(Shared.TilesUpper, Cycles % 2);
+
+    qInfo("after %d cycles: resident %lld KiB -> %lld KiB, heap %lld KiB -> %lld KiB, "
+          "open files %d -> %d",
+          WarmUp, warm.rss / 1024, end.rss / 1024, warm.heap / 1024, end.heap / 1024,
+          warm.files, end.files);
+    QCOMPARE(end.files, warm.files);
+#ifndef KIRELA_ASAN
+    // 450 cycles: a leak of a few hundred bytes a cycle shows in the heap.
+    QVERIFY2(end.heap - warm.heap < 64 * 1024, "heap grows from cycle to cycle");
+    QVERIFY2(end.rss - warm.rss < 2 * 1024 * 1024, "resident memory grows from cycle to cycle");
+#else
+    // Under AddressSanitizer freed memory waits in quarantine and the heap
+    // figures are the sanitizer's; its leak check at exit stands in.
+    QVERIFY2(end.rss - warm.rss < 64 * 1024 * 1024, "resident memory grows without bound");
+#endif
+
+    windows.reset();
+    platform::setSoundOutput(nullptr);
+    qunsetenv("TEMP");
+}
+
+QTEST_MAIN(TestSoak)
+#include "tst_soak.moc"
