@@ -114,7 +114,12 @@ QStringList listRecordings(const QString &folderText, QStringList *notUtf8)
     // The entries are read as the bytes the folder holds: a name that is not
     // UTF-8 must be seen and reported, not lost in a lossy decoding.
     QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(listingPath(folderText)).constData());
+    const QByteArray path = QFile::encodeName(listingPath(folderText));
+    // A text with a NUL character names no folder; cut at the NUL it would
+    // name another one.
+    if (path.contains('\0'))
+        return names;
+    DIR *dir = ::opendir(path.constData());
     if (!dir)
         return names;
     const int fd = ::dirfd(dir);

@@ -324,6 +324,8 @@ void TestFolder::missingOrFileFolderGivesNothing()
     f.close();
     QVERIFY(folder::listRecordings(tmp.path() + QStringLiteral("/nothing")).isEmpty());
     QVERIFY(folder::listRecordings(file).isEmpty());
+    // A NUL in the text does not cut it short to another folder.
+    QVERIFY(folder::listRecordings(tmp.path() + QChar(0) + QStringLiteral("/nothing")).isEmpty());
     QCOMPARE(folder::listRecordings(tmp.path()), QStringList{"ba.wav"});
 }
 
