@@ -19,5 +19,6 @@ void FileListBox::setFolder(const QString &folder)
         return;
     folder_ = folder;
     entries_.clear();
-    entries_ = folder::listRecordings(folder_);
+    notUtf8_.clear();
+    entries_ = folder::listRecordings(folder_, &notUtf8_);
 }

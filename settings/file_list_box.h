@@ -16,6 +16,9 @@ public:
     QString mask() const;
     QStringList entries() const { return entries_; }
     int count() const { return int(entries_.size()); }
+    // The entries whose names on disk are not UTF-8 (as entries() shows
+    // them, with a replacement mark for each undecodable byte).
+    QStringList notUtf8() const { return notUtf8_; }
 
     // A folder that differs from the present one, byte for byte with letter
     // case counting, empties the list and reads it again; the same folder
@@ -25,4 +28,5 @@ public:
 private:
     QString folder_;
     QStringList entries_;
+    QStringList notUtf8_;
 };

@@ -1,5 +1,5 @@
-// List order over arbitrary file names (cut at NUL bytes), in Polish and in
-// the C locale: the result is a permutation of the input, in order by the
+// List order over arbitrary file names (cut at NUL bytes), in Polish: the
+// result is a permutation of the input, in order by the
 // collation with letter case ignored, the same whatever order the folder
 // gave the names in, and sorting it again changes nothing.
 
@@ -13,28 +13,28 @@
 
 namespace {
 
-void checkOrder(const QStringList &names, const QLocale &locale)
+void checkOrder(const QStringList &names)
 {
     QStringList sorted = names;
-    folder::sortNames(sorted, locale);
+    folder::sortNames(sorted);
 
     QStringList a = names, b = sorted;
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     FUZZ_CHECK(a == b, "the same names come out");
 
-    QCollator collator(locale);
+    QCollator collator(folder::listLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (qsizetype k = 1; k < sorted.size(); ++k)
         FUZZ_CHECK(collator.compare(sorted[k - 1], sorted[k]) <= 0, "in collation order");
 
     QStringList again = sorted;
-    folder::sortNames(again, locale);
+    folder::sortNames(again);
     FUZZ_CHECK(again == sorted, "sorting again changes nothing");
 
     QStringList reversed = names;
     std::reverse(reversed.begin(), reversed.end());
-    folder::sortNames(reversed, locale);
+    folder::sortNames(reversed);
     FUZZ_CHECK(reversed == sorted, "the folder's own order does not matter");
 }
 
@@ -43,7 +43,6 @@ void checkOrder(const QStringList &names, const QLocale &locale)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QStringList names = fuzzinput::names(fuzzinput::bytes(data, size), 32);
-    checkOrder(names, QLocale(QLocale::Polish, QLocale::Poland));
-    checkOrder(names, QLocale::c());
+    checkOrder(names);
     return 0;
 }

@@ -1,7 +1,8 @@
-// Name checks over arbitrary file names (cut at NUL bytes): the check stops
-// at the first offending name and reports it with the right offence, a pass
-// means no name offends, the message quotes the name, and the recording
-// mask does not depend on letter case.
+// Name checks over arbitrary file names (cut at NUL bytes): a name is
+// decoded as UTF-8 exactly when it is UTF-8, otherwise it shows replacement
+// marks; the check stops at the first offending name and reports it with
+// the right offence, a pass means no name offends, the message quotes the
+// name, and the recording mask does not depend on letter case.
 
 #include "board/upper_polish.h"
 #include "folder/scan.h"
@@ -10,8 +11,10 @@
 
 namespace {
 
-folder::NameOffence offenceOf(const QString &name)
+folder::NameOffence offenceOf(const QString &name, const QStringList &notUtf8)
 {
+    if (notUtf8.contains(name))
+        return folder::NameOffence::NotUtf8;
     if (name.contains(QLatin1Char(' ')))
         return folder::NameOffence::Space;
     if (name.toUtf8().size() == 5 && name != QLatin1String("I.wav"))
@@ -23,12 +26,27 @@ folder::NameOffence offenceOf(const QString &name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QStringList names = fuzzinput::names(fuzzinput::bytes(data, size));
+    const QByteArray input = fuzzinput::bytes(data, size);
+    QStringList notUtf8;
+    const QStringList names = fuzzinput::names(input, 64, &notUtf8);
 
-    const folder::NameCheck check = folder::checkNames(names);
+    for (const QByteArray &part : input.split('\0').mid(0, 64)) {
+        bool valid = false;
+        const QString name = folder::decodeFileName(part, &valid);
+        if (valid) {
+            FUZZ_CHECK(name.toUtf8() == part, "a UTF-8 name keeps its bytes");
+        } else {
+            FUZZ_CHECK(name.contains(QChar::ReplacementCharacter),
+                       "a name that is not UTF-8 shows a replacement mark");
+            FUZZ_CHECK(QString::fromUtf8(part).toUtf8() != part, "and is truly not UTF-8");
+        }
+        FUZZ_CHECK(folder::decodeFileName(name.toUtf8()) == name, "a shown name reads back");
+    }
+
+    const folder::NameCheck check = folder::checkNames(names, notUtf8);
     qsizetype first = -1;
     for (qsizetype k = 0; k < names.size() && first < 0; ++k) {
-        if (offenceOf(names[k]) != folder::NameOffence::None)
+        if (offenceOf(names[k], notUtf8) != folder::NameOffence::None)
             first = k;
     }
     if (first < 0) {
@@ -38,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         FUZZ_CHECK(!check.pass, "an offending name stops the folder");
         FUZZ_CHECK(check.name == names[first], "the first offending name is reported");
-        FUZZ_CHECK(check.kind == offenceOf(names[first]), "with its own offence");
-        FUZZ_CHECK(folder::checkNames(names.mid(0, first)).pass, "the names before it pass");
+        FUZZ_CHECK(check.kind == offenceOf(names[first], notUtf8), "with its own offence");
+        FUZZ_CHECK(folder::checkNames(names.mid(0, first), notUtf8).pass, "the names before it pass");
         const QString message = folder::offenceMessage(check.kind, check.name);
         FUZZ_CHECK(message.contains(check.name), "the message quotes the name");
         FUZZ_CHECK(message.endsWith(QStringLiteral("Program zostanie zamknięty.")),
@@ -47,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     for (const QString &name : names) {
-        const folder::NameCheck alone = folder::checkNames({name});
-        FUZZ_CHECK(alone.pass == (offenceOf(name) == folder::NameOffence::None),
+        const folder::NameCheck alone = folder::checkNames({name}, notUtf8);
+        FUZZ_CHECK(alone.pass == (offenceOf(name, notUtf8) == folder::NameOffence::None),
                    "a name alone passes exactly when it does not offend");
         FUZZ_CHECK(folder::matchesRecordingMask(name)
                        == folder::matchesRecordingMask(UpperPolish(name)),
