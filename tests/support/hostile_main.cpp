@@ -1,0 +1,124 @@
+// Runs the program on a folder a test has prepared, and reports on standard
+// output what happens, one line each:
+//   MESSAGE <title> | <text with line breaks as \n>   a message window
+//   BOARD <n>                  the board is shown with n captioned tiles
+//   PLAYED <tile>              the device began to deliver the tile's sound
+//   ALERT                      the alert sounded instead
+//   PEAK <kB>                  the highest resident memory of the run
+// Usage: kirela_hostilechild WORKING_FOLDER [remove|replace|remove-folder]
+// The working folder holds Zasoby/Zasoby_1, the default folder. Every
+// captioned tile is pressed in turn, its sound delay ended by hand and its
+// sound waited for on the real output (SDL's dummy driver in the tests);
+// then the presentation returns to the board. "remove" and "replace" change
+// the recording between the press and the playback; "remove-folder"
+// removes the whole folder once the board is shown. The program's own
+// start-up ends the process with status 0 after a bad name; a run that gets
+// to the end returns 3.
+
+#include "app/shared_state.h"
+#include "app/startup.h"
+#include "app/u_operacje.h"
+#include "board/u_pudlo.h"
+#include "platform/messages.h"
+#include "platform/sound.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+class ReportingOutput : public platform::SdlSoundOutput {
+public:
+    void alert() override
+    {
+        std::printf("ALERT\n");
+        std::fflush(stdout);
+        SdlSoundOutput::alert();
+    }
+};
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return 2;
+    kirelaInitResources();
+    QCoreApplication::setApplicationName(QStringLiteral("Kirela"));
+    QApplication app(argc, argv);
+    initApplication();
+    const QString action = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    platform::setMessageHook([](const platform::Message &m) {
+        QString text = m.text;
+        text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        say(QStringLiteral("MESSAGE ") + m.title + QStringLiteral(" | ") + text);
+    });
+    ReportingOutput output;
+    platform::setSoundOutput(&output);
+
+    QDir::setCurrent(QFile::decodeName(argv[1]));
+    createWindows();
+    showMainWindow();
+    QCoreApplication::processEvents();
+
+    QList<CaptionPanel *> captioned;
+    for (CaptionPanel *tile : FOperacje->tiles()) {
+        if (!tile->caption().isEmpty())
+            captioned << tile;
+    }
+    say(QStringLiteral("BOARD ") + QString::number(captioned.size()));
+    if (action == QLatin1String("remove-folder"))
+        QDir(QStringLiteral("Zasoby/Zasoby_1")).removeRecursively();
+
+    for (CaptionPanel *tile : captioned) {
+        const auto before = output.lastOnset();
+        FOperacje->P1MouseDown(tile, Qt::LeftButton);
+        const QString recording = Shared.Player->FileName;
+        if (action == QLatin1String("remove")) {
+            QFile::remove(recording);
+        } else if (action == QLatin1String("replace")) {
+            QFile::remove(recording);
+            QFile f(recording);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(testsupport::tinyWav(400));
+        }
+        FOperacje->TimerOpozniaczTimer();
+        QDeadlineTimer deadline(10000);
+        while (output.busy() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        if (output.lastOnset() && output.lastOnset() != before)
+            say(QStringLiteral("PLAYED ") + tile->caption());
+        FOperacje->Timer1Timer();
+        FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    }
+    say(QStringLiteral("PEAK ") + QString::number(peakKb()));
+    destroyWindows();
+    platform::setSoundOutput(nullptr);
+    return 3;
+}
