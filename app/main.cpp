@@ -1,6 +1,35 @@
+#include "app/command_line.h"
 #include "app/startup.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    // Both texts need no display and change nothing else.
+    switch (cli::requestFor(arguments)) {
+    case cli::Request::Help:
+        std::fputs(cli::helpText().toUtf8().constData(), stdout);
+        return 0;
+    case cli::Request::Version:
+        std::fputs(cli::versionText().toUtf8().constData(), stdout);
+        return 0;
+    case cli::Request::Run:
+        break;
+    }
+
+    // Qt would abort when it cannot connect; say why before it tries.
+    if (!cli::displayReachable(cli::displayEnvironment(arguments))) {
+        std::fputs(cli::noDisplayMessage().toUtf8().constData(), stderr);
+        return 1;
+    }
+
+    // The desktop entry and the software-centre data carry this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KIRELA_APP_ID));
     return runKirela(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "settings/u_parametry.h"
 
 #include "app/colour.h"
+#include "app/default_folder.h"
 #include "app/u_operacje.h"
 #include "ui_u_parametry.h"
 
@@ -203,7 +204,7 @@ void TFParametry::reject()
 
 void TFParametry::SetDefaults()
 {
-    DEKatalog->setText(folder::defaultFolder(QDir::currentPath()));
+    DEKatalog->setText(app::defaultRecordingsFolder());
     CBNoGlos->setChecked(false);
     CBReplay->setChecked(true);
     RBMedium->setChecked(true);

@@ -4,6 +4,8 @@
 // After the windows are created it prints "WINDOWS CREATED" and, once the
 // main window is shown, "MAIN SHOWN"; then it leaves the event loop with
 // status 3, so that a test can tell a start that went on from one that ended.
+// With KIRELA_CHILD_SHOW_TILES set, it prints after "MAIN SHOWN" the folder
+// text as "FOLDER <text>" and the tile captions as "TILES a|b|...".
 // Given one argument, it first opens the settings dialog from the menu,
 // prints "DIALOG OPEN", sets the dialog's folder text to the argument,
 // prints "FOLDER SET", closes the dialog and prints "DIALOG CLOSED".
@@ -12,6 +14,7 @@
 #include "app/u_operacje.h"
 #include "platform/messages.h"
 #include "settings/u_parametry.h"
+#include "support/fixture.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -35,6 +38,10 @@ int main(int argc, char **argv)
     std::printf("WINDOWS CREATED\n");
     showMainWindow();
     std::printf("MAIN SHOWN\n");
+    if (qEnvironmentVariableIsSet("KIRELA_CHILD_SHOW_TILES")) {
+        std::printf("FOLDER %s\n", FParametry->DEKatalog->text().toUtf8().constData());
+        std::printf("TILES %s\n", testsupport::tileCaptions().join(QLatin1Char('|')).toUtf8().constData());
+    }
     std::fflush(stdout);
     if (argc > 1) {
         const QString folderText = QString::fromLocal8Bit(argv[1]);

@@ -1,0 +1,22 @@
+# The desktop tests: what tst_desktop needs to know about the build, and
+# the checks of the recordings and of the Debian package.
+include(${PROJECT_SOURCE_DIR}/cmake/app-id.cmake)
+target_compile_definitions(tst_desktop PRIVATE
+  KIRELA_BUILD_DIR="${PROJECT_BINARY_DIR}"
+  KIRELA_CMAKE="${CMAKE_COMMAND}"
+  KIRELA_VERSION_TEXT="${PROJECT_VERSION}"
+  KIRELA_APP_ID_TEXT="${KIRELA_APP_ID}")
+
+# The bundled recordings match their word lists and are all well made
+# (needs sox; skipped without it).
+add_test(NAME recordings_check COMMAND ${PROJECT_SOURCE_DIR}/tools/make-recordings --check)
+set_tests_properties(recordings_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# The Debian package made from this build passes lintian, appstreamcli and
+# desktop-file-validate, each where it is installed. The package is made of
+# an ordinary build, so not with the sanitizers.
+if(NOT KIRELA_SANITIZE)
+  add_test(NAME package_check
+           COMMAND ${PROJECT_SOURCE_DIR}/tools/check-package ${PROJECT_BINARY_DIR})
+  set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()
