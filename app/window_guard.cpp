@@ -11,10 +11,11 @@
 namespace {
 
 // How often and how long the frame is looked for after a showing. A window
-// manager frames a window within a few tens of milliseconds of its showing;
-// without one the frame never comes and the window stays where it is.
+// manager frames a window within a few tens of milliseconds of its showing,
+// later on a busy machine; without one the frame never comes and the window
+// stays where it is.
 constexpr int FrameCheckInterval = 50;
-constexpr int FrameChecks = 40;
+constexpr int FrameChecks = 200;
 
 constexpr Qt::WindowStates Enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
 

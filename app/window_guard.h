@@ -42,7 +42,7 @@ public:
     static QRect onScreen(const QWidget *window, const QRect &rect, const QWidget *like = nullptr);
 
     // Handlers, also called by tests.
-    // The frame check that runs every 50 ms for up to 2 s after a showing,
+    // The frame check that runs every 50 ms for up to 10 s after a showing,
     // until the window manager's frame is known.
     void FrameTimerTimer();
     // The window's state has changed.

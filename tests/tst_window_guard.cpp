@@ -72,10 +72,11 @@ void TestWindowGuard::framelessWindowStays()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(WindowGuard::frameOf(&window).isNull());
-    // The frame is looked for 40 times, then no more.
-    guard->FrameTimer->stop();
-    guard->FrameTimer->start();
-    for (int i = 0; i < 39; ++i)
+    // The frame is looked for 200 times after a showing, then no more.
+    window.hide();
+    window.show();
+    QVERIFY(guard->FrameTimer->isActive());
+    for (int i = 0; i < 199; ++i)
         guard->FrameTimerTimer();
     QVERIFY(guard->FrameTimer->isActive());
     guard->FrameTimerTimer();
