@@ -3,6 +3,7 @@
 #include "board/layout.h"
 
 #include <QEvent>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -48,6 +49,13 @@ QMargins WindowGuard::frameOf(const QWidget *window)
 {
     if (!window || !window->isWindow())
         return QMargins();
+    // The window system's own report while the window is shown: the
+    // widget's copy is taken at the window's last move and may predate the
+    // frame.
+    if (window->isVisible()) {
+        if (const QWindow *handle = window->windowHandle())
+            return handle->frameMargins();
+    }
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
