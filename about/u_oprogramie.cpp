@@ -75,7 +75,8 @@ TFOprogramie::TFOprogramie(QWidget *parent) : QDialog(parent), ui(new Ui::TFOpro
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
-    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen);
+    // Left maximised, it still opens again beside the main window.
+    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::ReopenNormal);
 
     // Letter heights are given in pixels, which a design file cannot hold.
     // Where the named faces are missing, a sans-serif face stands in.

@@ -126,9 +126,22 @@ bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
         // The program's own showing; a window restored by the window manager
         // keeps the frame it had.
+        if ((rules_ & ReopenNormal) && !event->spontaneous() && !reopenSize_.isValid())
+            reopenSize_ = window_->size();
         if ((rules_ & KeepFrameOnScreen) && !event->spontaneous()) {
             frameChecks_ = 0;
             FrameTimer->start();
+        }
+        break;
+    case QEvent::Hide:
+        if ((rules_ & ReopenNormal) && !event->spontaneous()) {
+            if (window_->windowState() & (Enlarged | Qt::WindowMinimized)) {
+                window_->setWindowState(Qt::WindowNoState);
+                if (reopenSize_.isValid())
+                    window_->resize(reopenSize_);
+            } else {
+                reopenSize_ = window_->size();
+            }
         }
         break;
     case QEvent::Move:

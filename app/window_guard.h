@@ -23,6 +23,10 @@ public:
         KeepNormalState = 0x2,
         // A minimised window comes straight back, its parent with it.
         StayShown = 0x4,
+        // Hidden by the program while maximised, full screen or minimised,
+        // the window goes back to its normal state and last normal size, so
+        // that it opens again where its opener places it.
+        ReopenNormal = 0x8,
     };
     Q_DECLARE_FLAGS(Rules, Rule)
 
@@ -61,6 +65,8 @@ private:
     int frameChecks_ = 0;
     // The window's place and size while in its normal state.
     QRect normal_;
+    // Its size when last hidden in its normal state, or when first shown.
+    QSize reopenSize_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(WindowGuard::Rules)

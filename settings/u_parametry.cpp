@@ -111,9 +111,11 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     // controls keep their places at the top left.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     // A window manager that draws buttons all the same: a minimise brings the
-    // dialog straight back (it would hide the board with it), and a close
-    // request is refused (reject below).
-    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::StayShown);
+    // dialog straight back (it would hide the board with it), a close request
+    // is refused (reject below), and a dialog left maximised opens again
+    // where the opener places it.
+    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::StayShown
+                                   | WindowGuard::ReopenNormal);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     setBackground(this, palette().color(QPalette::Button));
 

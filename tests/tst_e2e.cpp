@@ -671,6 +671,16 @@ void TestEndToEnd::underWindowManager()
     QVERIFY(display.viewable(dialog));
     QCOMPARE(display.geometryOf(dialog).topLeft(), dialogArea.topLeft());
 
+    // Closed while maximised, it opens again beside the board at its size.
+    display.key(dialog, QStringLiteral("super+F10"));
+    QRect enlarged;
+    QVERIFY(waitFor([&] { return (enlarged = display.geometryOf(dialog)).size() != dialogArea.size(); }));
+    display.click(enlarged.topLeft() + QPoint(27 + 55, 415 + 23));
+    QVERIFY(waitFor([&] { return settingsOpen().isEmpty(); }));
+    display.click(area.topLeft() + QPoint(30, 8));
+    QVERIFY(waitFor([&] { return !(dialog = settingsOpen()).isEmpty(); }));
+    QVERIFY(waitFor([&] { return display.geometryOf(dialog) == dialogArea; }));
+
     // OK closes it; the focus is back on the board and SPACE works at once.
     display.click(dialogArea.topLeft() + QPoint(27 + 55, 415 + 23));
     QVERIFY(waitFor([&] { return settingsOpen().isEmpty(); }));

@@ -4,6 +4,7 @@
 // own around each window, which stands in for a window manager's.
 
 #include "app/u_operacje.h"
+#include "about/u_oprogramie.h"
 #include "app/window_guard.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
@@ -23,6 +24,8 @@ private slots:
     void boardKeepsItsSizeAndPlace_data();
     void boardKeepsItsSizeAndPlace();
     void settingsComeBackFromMinimise();
+    void dialogsLeftEnlargedOpenNormal_data();
+    void dialogsLeftEnlargedOpenNormal();
     void dialogPlacedBesideTheBoard();
 };
 
@@ -143,6 +146,34 @@ void TestWindowGuard::settingsComeBackFromMinimise()
     QTest::qWait(0);
     QTest::qWait(0);
     QVERIFY(FOperacje->isMinimized());
+}
+
+void TestWindowGuard::dialogsLeftEnlargedOpenNormal_data()
+{
+    QTest::addColumn<Qt::WindowState>("left");
+    QTest::newRow("maximised") << Qt::WindowMaximized;
+    QTest::newRow("full screen") << Qt::WindowFullScreen;
+}
+
+void TestWindowGuard::dialogsLeftEnlargedOpenNormal()
+{
+    QFETCH(Qt::WindowState, left);
+
+    testsupport::Session session;
+    FOperacje->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+    for (QDialog *dialog : std::initializer_list<QDialog *>{FParametry, FOprogramie}) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QSize designed = dialog->size();
+        dialog->setWindowState(left);
+        QTRY_VERIFY(dialog->size() != designed);
+        // Closed while enlarged, it is shown again at its own size, in the
+        // normal state, so the opener's offsets hold.
+        dialog->hide();
+        QCOMPARE(dialog->windowState(), Qt::WindowNoState);
+        QCOMPARE(dialog->size(), designed);
+    }
 }
 
 void TestWindowGuard::dialogPlacedBesideTheBoard()
