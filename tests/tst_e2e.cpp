@@ -128,8 +128,11 @@ public:
             });
             if (kirela.state() != QProcess::NotRunning)
                 return true;
+            // Qt's own words when the display refuses it (the first line is
+            // silent while the qt.qpa log category is off).
             const QByteArray err = kirela.readAllStandardError();
-            if (!err.contains("could not connect to display"))
+            if (!err.contains("could not connect to display")
+                && !err.contains("no Qt platform plugin could be initialized"))
                 return true; // ended on its own; the caller looks at how
             qWarning("The display refused the program; starting it again");
         }
