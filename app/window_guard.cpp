@@ -149,7 +149,7 @@ bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
         // The place to return to: only while the window is in its normal
         // state and at its fixed size (a window manager may resize it before
         // it reports the new state).
-        if (window_->windowState() == Qt::WindowNoState
+        if (!(window_->windowState() & (Enlarged | Qt::WindowMinimized))
             && window_->minimumSize() == window_->maximumSize()
             && window_->size() == window_->minimumSize())
             normal_ = window_->geometry();
