@@ -1,6 +1,7 @@
 #include "about/u_oprogramie.h"
 
 #include "app/u_operacje.h"
+#include "app/window_guard.h"
 #include "platform/browser.h"
 #include "platform/messages.h"
 #include "ui_u_oprogramie.h"
@@ -74,6 +75,8 @@ TFOprogramie::TFOprogramie(QWidget *parent) : QDialog(parent), ui(new Ui::TFOpro
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
+    // Left maximised, it still opens again beside the main window.
+    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::ReopenNormal);
 
     // Letter heights are given in pixels, which a design file cannot hold.
     // Where the named faces are missing, a sans-serif face stands in.
@@ -135,7 +138,9 @@ void TFOprogramie::FormShow()
     QRect g = geometry();
     g.moveTop(main.top() + 37);
     g.moveLeft(main.left() + 8);
-    setGeometry(g);
+    // Under a window manager, moved only as far as its frame needs to stay
+    // on the screen.
+    setGeometry(WindowGuard::onScreen(this, g, FOperacje));
 }
 
 void TFOprogramie::Button1Click()

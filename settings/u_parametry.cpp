@@ -3,6 +3,7 @@
 #include "app/colour.h"
 #include "app/default_folder.h"
 #include "app/u_operacje.h"
+#include "app/window_guard.h"
 #include "ui_u_parametry.h"
 
 #include <QCheckBox>
@@ -110,6 +111,12 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     // A title bar without any button; the frame stays resizable and the
     // controls keep their places at the top left.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A window manager that draws buttons all the same: a minimise brings the
+    // dialog straight back (it would hide the board with it), a close request
+    // is refused (reject below), and a dialog left maximised opens again
+    // where the opener places it.
+    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::StayShown
+                                   | WindowGuard::ReopenNormal);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     setBackground(this, palette().color(QPalette::Button));
 

@@ -37,15 +37,35 @@ struct Result {
     QString out;
 };
 
+// The window manager the suite runs under, from KIRELA_E2E_WM: empty for
+// none, or "openbox".
+QString windowManager()
+{
+    return qEnvironmentVariable("KIRELA_E2E_WM");
+}
+
+// Keys the test gives openbox, on top of its usual configuration, to ask
+// for what a title-bar button or a window menu would do.
+const char *const OpenboxKeys = R"(
+  <keybind key="W-F9"><action name="Iconify"/></keybind>
+  <keybind key="W-F10"><action name="ToggleMaximize"/></keybind>
+  <keybind key="W-F11"><action name="ToggleFullscreen"/></keybind>
+  <keybind key="W-F12"><action name="Close"/></keybind>
+)";
+
 class XServer {
 public:
-    XServer()
+    // An X server of `size` that never resets (a reset when the last client
+    // leaves refuses whoever connects meanwhile), with `manager` running on
+    // it when one is named.
+    explicit XServer(const QString &size = QStringLiteral("1366x768"),
+                     const QString &manager = QString())
     {
         server_.setProgram(QStringLiteral("Xvfb"));
         server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                               QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              size + QStringLiteral("x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         server_.start();
         if (!server_.waitForStarted(5000))
             return;
@@ -56,15 +76,28 @@ public:
         });
         bool ok = false;
         const int number = buffer_.trimmed().toInt(&ok);
-        if (ok)
-            name_ = QStringLiteral(":%1").arg(number);
+        if (!ok)
+            return;
+        name_ = QStringLiteral(":%1").arg(number);
+        // The display number comes before the server takes connections.
+        if (!waitFor([&] { return run(QStringLiteral("xdpyinfo"), {}).status == 0; })) {
+            name_.clear();
+            return;
+        }
+        if (manager == QLatin1String("openbox") && !startOpenbox())
+            name_.clear();
     }
     ~XServer()
     {
+        if (manager_.state() != QProcess::NotRunning) {
+            manager_.terminate();
+            manager_.waitForFinished(5000);
+        }
         server_.terminate();
         server_.waitForFinished(5000);
     }
     QString name() const { return name_; }
+    QString error() const { return error_; }
 
     QProcessEnvironment environment() const
     {
@@ -76,7 +109,8 @@ public:
     }
 
     // Starts the real program in `folder` on this display, with `extra`
-    // added to its environment.
+    // added to its environment, and waits for its first window. A start the
+    // display refused is tried again.
     bool launch(QProcess &kirela, const QString &folder,
                 const QProcessEnvironment &extra = QProcessEnvironment()) const
     {
@@ -84,8 +118,25 @@ public:
         env.insert(extra);
         kirela.setProcessEnvironment(env);
         kirela.setWorkingDirectory(folder);
-        kirela.start(QStringLiteral(KIRELA_BINARY), {});
-        return kirela.waitForStarted();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            kirela.start(QStringLiteral(KIRELA_BINARY), {});
+            if (!kirela.waitForStarted())
+                return false;
+            waitFor([&] {
+                return kirela.state() == QProcess::NotRunning
+                       || !windowsOf(kirela.processId()).isEmpty();
+            });
+            if (kirela.state() != QProcess::NotRunning)
+                return true;
+            // Qt's own words when the display refuses it (the first line is
+            // silent while the qt.qpa log category is off).
+            const QByteArray err = kirela.readAllStandardError();
+            if (!err.contains("could not connect to display")
+                && !err.contains("no Qt platform plugin could be initialized"))
+                return true; // ended on its own; the caller looks at how
+            qWarning("The display refused the program; starting it again");
+        }
+        return false;
     }
 
     Result run(const QString &program, const QStringList &args) const
@@ -117,26 +168,59 @@ public:
         return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).out;
     }
 
+    // The window's own rectangle on the screen, inside any frame.
     QRect geometryOf(const QString &window) const
     {
-        const Result r = run(QStringLiteral("xdotool"),
-                             {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const Result r = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
         QRect g;
         for (const QString &line : r.out.split(QLatin1Char('\n'))) {
-            const QStringList kv = line.split(QLatin1Char('='));
+            const QStringList kv = line.trimmed().split(QStringLiteral(": "));
             if (kv.size() != 2)
                 continue;
-            const int v = kv[1].toInt();
-            if (kv[0] == QLatin1String("X"))
+            const int v = kv[1].trimmed().toInt();
+            if (kv[0] == QLatin1String("Absolute upper-left X"))
                 g.moveLeft(v);
-            else if (kv[0] == QLatin1String("Y"))
+            else if (kv[0] == QLatin1String("Absolute upper-left Y"))
                 g.moveTop(v);
-            else if (kv[0] == QLatin1String("WIDTH"))
+            else if (kv[0] == QLatin1String("Width"))
                 g.setWidth(v);
-            else if (kv[0] == QLatin1String("HEIGHT"))
+            else if (kv[0] == QLatin1String("Height"))
                 g.setHeight(v);
         }
         return g;
+    }
+
+    // Whether the window is on the screen now (not minimised, not hidden).
+    bool viewable(const QString &window) const
+    {
+        return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window})
+            .out.contains(QLatin1String("Map State: IsViewable"));
+    }
+
+    // The window manager's frame around the window, from its own report.
+    QMargins frameOf(const QString &window) const
+    {
+        const Result r = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                      QStringLiteral("_NET_FRAME_EXTENTS")});
+        const qsizetype at = r.out.indexOf(QLatin1Char('='));
+        const QStringList v = at < 0 ? QStringList() : r.out.mid(at + 1).split(QLatin1Char(','));
+        if (v.size() != 4)
+            return QMargins();
+        // left, right, top, bottom
+        return QMargins(v[0].trimmed().toInt(), v[2].trimmed().toInt(), v[1].trimmed().toInt(),
+                        v[3].trimmed().toInt());
+    }
+
+    QString focused() const
+    {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).out;
+    }
+
+    QSize size() const
+    {
+        const Result r = run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+        const QStringList v = r.out.split(QLatin1Char(' '));
+        return v.size() == 2 ? QSize(v[0].toInt(), v[1].toInt()) : QSize();
     }
 
     // The visible window of `pid` whose name matches, or empty.
@@ -161,6 +245,12 @@ public:
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
     }
 
+    // A key to whichever window has the focus now.
+    void key(const QString &name) const
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+    }
+
     QImage screenshot(const QString &saveAs = QString()) const
     {
         QTemporaryDir dir;
@@ -173,9 +263,51 @@ public:
     }
 
 private:
+    // Openbox with its usual configuration and the test's keys, ready once
+    // it has announced itself on the root window.
+    bool startOpenbox()
+    {
+        QFile usual(QStringLiteral("/etc/xdg/openbox/rc.xml"));
+        if (!usual.open(QIODevice::ReadOnly)) {
+            error_ = QStringLiteral("openbox is not installed");
+            return false;
+        }
+        QByteArray rc = usual.readAll();
+        rc.replace("</keyboard>", QByteArray(OpenboxKeys) + "</keyboard>");
+        if (!config_.isValid())
+            return false;
+        const QString file = config_.filePath(QStringLiteral("rc.xml"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(rc) != rc.size())
+            return false;
+        out.close();
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), config_.path());
+        manager_.setProcessEnvironment(env);
+        manager_.start(QStringLiteral("openbox"),
+                       {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), file});
+        if (!manager_.waitForStarted(5000)) {
+            error_ = QStringLiteral("openbox did not start");
+            return false;
+        }
+        if (!waitFor([&] {
+                return run(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                                     QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .out.contains(QLatin1String("window id"));
+            })) {
+            error_ = QStringLiteral("openbox did not take over the display");
+            return false;
+        }
+        return true;
+    }
+
     QProcess server_;
+    QProcess manager_;
+    QTemporaryDir config_;
     QByteArray buffer_;
     QString name_;
+    QString error_;
 };
 
 // How many pixels of `image` inside `area` have exactly `colour`.
@@ -226,6 +358,8 @@ private slots:
     void badNameEndsBeforeTheWindow();
     void noRecordingsStartsEmpty();
     void typedFolderKeepsEveryKey();
+    void underWindowManager_data();
+    void underWindowManager();
 
 private:
     std::unique_ptr<XServer> display_;
@@ -234,8 +368,9 @@ private:
 
 void TestEndToEnd::initTestCase()
 {
-    display_ = std::make_unique<XServer>();
-    QVERIFY2(!display_->name().isEmpty(), "Xvfb did not start");
+    display_ = std::make_unique<XServer>(QStringLiteral("1366x768"), windowManager());
+    QVERIFY2(!display_->name().isEmpty(), qPrintable(QStringLiteral("Xvfb did not start ")
+                                                     + display_->error()));
     // Screenshots for the README are kept when this is set.
     shots_ = qEnvironmentVariable("KIRELA_SHOTS");
 }
@@ -261,11 +396,22 @@ void TestEndToEnd::boardPresentationAndSound()
         window = display_->findWindow(pid, [](const QString &n) { return n == Caption; });
         return !window.isEmpty();
     }));
-    // 1366 x 768: the window's rectangle inside the frame.
-    QCOMPARE(display_->geometryOf(window), QRect(179, 10, 1008, 687));
+    // 1366 x 768: the window's rectangle inside the frame. A window
+    // manager's frame moves it down just enough to show the title bar.
+    QRect area = display_->geometryOf(window);
+    if (windowManager().isEmpty()) {
+        QCOMPARE(area, QRect(179, 10, 1008, 687));
+    } else {
+        QMargins frame;
+        QVERIFY(waitFor([&] {
+            frame = display_->frameOf(window);
+            area = display_->geometryOf(window);
+            return frame.top() > 0 && area.top() == qMax(10, frame.top());
+        }));
+        QCOMPARE(area, QRect(179, qMax(10, frame.top()), 1008, 687));
+    }
 
     // The board: silver tiles with syllables.
-    const QRect area(179, 10, 1008, 687);
     QImage boardShot;
     QVERIFY(waitFor([&] {
         boardShot = display_->screenshot();
@@ -279,10 +425,10 @@ void TestEndToEnd::boardPresentationAndSound()
     QImage upper;
     QVERIFY(waitFor([&] {
         upper = display_->screenshot();
-        return upper != boardShot;
+        return upper.copy(area) != boardShot.copy(area);
     }));
     display_->key(window, QStringLiteral("space"));
-    QVERIFY(waitFor([&] { return display_->screenshot() == boardShot; }));
+    QVERIFY(waitFor([&] { return display_->screenshot().copy(area) == boardShot.copy(area); }));
 
     // A click on the first tile presents its syllable over the window.
     // The audio device opens only at the press.
@@ -314,27 +460,27 @@ void TestEndToEnd::boardPresentationAndSound()
     // A click during the lock changes nothing.
     display_->click(QPoint(300, 300));
     QThread::msleep(300);
-    QVERIFY(display_->screenshot() == presented);
+    QVERIFY(display_->screenshot().copy(area) == presented.copy(area));
 
     // After the lock a click returns to the board.
     while (sinceClick.elapsed() < 3000)
         QThread::msleep(50);
     display_->click(QPoint(300, 300));
-    QVERIFY(waitFor([&] { return display_->screenshot() == boardShot; }));
+    QVERIFY(waitFor([&] { return display_->screenshot().copy(area) == boardShot.copy(area); }));
 
     // The caption is cleared five seconds after the start; X11 then shows
     // the application's name.
     QVERIFY(waitFor([&] { return display_->nameOf(window) == QLatin1String("Kirela"); }, 10000));
 
     // "Ustawienia" opens the settings dialog beside the main window.
-    display_->click(QPoint(179 + 30, 10 + 8));
+    display_->click(area.topLeft() + QPoint(30, 8));
     QString dialog;
     QVERIFY(waitFor([&] {
         dialog = display_->findWindow(pid, [](const QString &n) { return n == QLatin1String("Parametry"); });
         return !dialog.isEmpty();
     }));
     const QRect dialogArea = display_->geometryOf(dialog);
-    QCOMPARE(dialogArea.topLeft(), QPoint(179 + 8, 10 + 20));
+    QCOMPARE(dialogArea.topLeft(), area.topLeft() + QPoint(8, 20));
     QImage settings;
     QVERIFY(waitFor([&] {
         settings = display_->screenshot();
@@ -505,6 +651,169 @@ void TestEndToEnd::typedFolderKeepsEveryKey()
         return display_->run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                                         QStringLiteral("clipboard")}).out == typed;
     }, 5000));
+
+void TestEndToEnd::underWindowManager_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QRect>("laidOut");
+    QTest::newRow("1366x768") << QStringLiteral("1366x768") << QRect(179, 10, 1008, 687);
+    QTest::newRow("1024x768") << QStringLiteral("1024x768") << QRect(131, 10, 762, 687);
+}
+
+void TestEndToEnd::underWindowManager()
+{
+    QFETCH(QString, screen);
+    QFETCH(QRect, laidOut);
+    if (windowManager().isEmpty())
+        QSKIP("runs in the pass under a window manager (KIRELA_E2E_WM)");
+
+    XServer display(screen, windowManager());
+    QVERIFY2(!display.name().isEmpty(), qPrintable(display.error()));
+    const QRect screenArea(QPoint(0, 0), display.size());
+    QTemporaryDir work;
+    copyRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"));
+    QProcess kirela;
+    QVERIFY(display.launch(kirela, work.path()));
+    const qint64 pid = kirela.processId();
+
+    // The whole frame, title bar included, on the screen; the window moved
+    // down just enough, its size and left as laid out.
+    QString main;
+    QVERIFY(waitFor([&] {
+        main = display.findWindow(pid, [](const QString &n) { return n == Caption; });
+        return !main.isEmpty();
+    }));
+    QMargins frame;
+    QRect area;
+    QVERIFY(waitFor([&] {
+        frame = display.frameOf(main);
+        area = display.geometryOf(main);
+        return frame.top() > 0 && area.top() == qMax(laidOut.top(), frame.top());
+    }));
+    QCOMPARE(area, QRect(laidOut.left(), qMax(laidOut.top(), frame.top()), laidOut.width(),
+                         laidOut.height()));
+    QVERIFY(screenArea.contains(area.marginsAdded(frame)));
+    QImage board;
+    QVERIFY(waitFor([&] {
+        board = display.screenshot();
+        return countColour(board, area, Silver) > 100000;
+    }));
+    if (!shots_.isEmpty())
+        board.save(shots_ + QStringLiteral("/openbox-") + screen + QStringLiteral(".png"));
+
+    // Full screen and maximise leave the board at its size and place.
+    for (const QString &request : {QStringLiteral("super+F11"), QStringLiteral("super+F10")}) {
+        display.key(main, request);
+        QThread::msleep(500);
+        QVERIFY(waitFor([&] { return display.geometryOf(main) == area; }));
+    }
+
+    // SPACE switches the case, the focus on the board.
+    const auto spaceSwitches = [&] {
+        const QImage before = display.screenshot();
+        display.key(QStringLiteral("space"));
+        if (!waitFor([&] { return display.screenshot().copy(area) != before.copy(area); }, 5000))
+            return false;
+        display.key(QStringLiteral("space"));
+        return waitFor([&] { return display.screenshot().copy(area) == before.copy(area); }, 5000);
+    };
+
+    // The settings dialog: beside the board, wholly on screen.
+    const auto settingsOpen = [&] {
+        return display.findWindow(pid, [](const QString &n) { return n == QLatin1String("Parametry"); });
+    };
+    display.click(area.topLeft() + QPoint(30, 8));
+    QString dialog;
+    QVERIFY(waitFor([&] { return !(dialog = settingsOpen()).isEmpty(); }));
+    QRect dialogArea;
+    QMargins dialogFrame;
+    QVERIFY(waitFor([&] {
+        dialogFrame = display.frameOf(dialog);
+        dialogArea = display.geometryOf(dialog);
+        return dialogFrame.top() > 0;
+    }));
+    QCOMPARE(dialogArea.topLeft(), area.topLeft() + QPoint(8, 20));
+    QVERIFY(screenArea.contains(dialogArea.marginsAdded(dialogFrame)));
+    if (!shots_.isEmpty())
+        display.screenshot(shots_ + QStringLiteral("/openbox-settings-") + screen
+                           + QStringLiteral(".png"));
+
+    // Minimised (with the board, as the window manager does), it comes
+    // straight back; a close request leaves it open.
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), dialog});
+    QThread::msleep(300);
+    QVERIFY(waitFor([&] { return display.viewable(dialog) && display.viewable(main); }));
+    display.key(dialog, QStringLiteral("super+F12"));
+    QThread::msleep(500);
+    QVERIFY(display.viewable(dialog));
+    QCOMPARE(display.geometryOf(dialog).topLeft(), dialogArea.topLeft());
+
+    // Closed while maximised, it opens again beside the board at its size.
+    display.key(dialog, QStringLiteral("super+F10"));
+    QRect enlarged;
+    QVERIFY(waitFor([&] { return (enlarged = display.geometryOf(dialog)).size() != dialogArea.size(); }));
+    display.click(enlarged.topLeft() + QPoint(27 + 55, 415 + 23));
+    QVERIFY(waitFor([&] { return settingsOpen().isEmpty(); }));
+    display.click(area.topLeft() + QPoint(30, 8));
+    QVERIFY(waitFor([&] { return !(dialog = settingsOpen()).isEmpty(); }));
+    QVERIFY(waitFor([&] { return display.geometryOf(dialog) == dialogArea; }));
+
+    // OK closes it; the focus is back on the board and SPACE works at once.
+    display.click(dialogArea.topLeft() + QPoint(27 + 55, 415 + 23));
+    QVERIFY(waitFor([&] { return settingsOpen().isEmpty(); }));
+    QVERIFY(waitFor([&] { return display.focused() == main; }));
+    QVERIFY(spaceSwitches());
+
+    // The about window: beside the board, wholly on screen; after its OK
+    // the focus is back on the board.
+    display.click(area.topLeft() + QPoint(125, 8));
+    QString about;
+    QVERIFY(waitFor([&] {
+        about = display.findWindow(pid, [](const QString &n) {
+            return n == QLatin1String("O programie..."); // leading spaces trimmed
+        });
+        return !about.isEmpty();
+    }));
+    QRect aboutArea;
+    QMargins aboutFrame;
+    QVERIFY(waitFor([&] {
+        aboutFrame = display.frameOf(about);
+        aboutArea = display.geometryOf(about);
+        return aboutFrame.top() > 0;
+    }));
+    QCOMPARE(aboutArea.topLeft(), area.topLeft() + QPoint(8, 37));
+    QVERIFY(screenArea.contains(aboutArea.marginsAdded(aboutFrame)));
+    display.click(aboutArea.topLeft() + QPoint(223 + 55, 468 + 14));
+    QVERIFY(waitFor([&] { return !display.viewable(about); }));
+    QVERIFY(waitFor([&] { return display.focused() == main; }));
+    QVERIFY(spaceSwitches());
+
+    // The lock holds through a click on the title bar and a minimise and
+    // restore: the syllable stays until the lock ends, then a click returns
+    // to the board.
+    display.click(area.topLeft() + QPoint(168, 140));
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    const auto presented = [&] { return countColour(display.screenshot(), area, Silver) < 2000; };
+    QVERIFY(waitFor(presented, 2000));
+    display.click(QPoint(area.center().x(), area.top() - frame.top() / 2));
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), main});
+    QVERIFY(waitFor([&] { return !display.viewable(main); }, 2000));
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), main});
+    QVERIFY(waitFor([&] { return display.viewable(main); }, 2000));
+    QVERIFY(waitFor(presented, 2000));
+    if (sinceClick.elapsed() < 2400) {
+        display.click(area.center());
+        QThread::msleep(200);
+        QVERIFY2(presented() || sinceClick.elapsed() >= 2800, "a click ended the lock");
+    }
+    while (sinceClick.elapsed() < 3000)
+        QThread::msleep(50);
+    QVERIFY(presented());
+    display.click(area.center());
+    QVERIFY(waitFor([&] { return countColour(display.screenshot(), area, Silver) > 100000; }));
+    QCOMPARE(display.geometryOf(main), area);
+
     kirela.terminate();
     QVERIFY(kirela.waitForFinished(5000));
 }
