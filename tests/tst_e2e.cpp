@@ -651,6 +651,9 @@ void TestEndToEnd::typedFolderKeepsEveryKey()
         return display_->run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                                         QStringLiteral("clipboard")}).out == typed;
     }, 5000));
+    kirela.terminate();
+    QVERIFY(kirela.waitForFinished(5000));
+}
 
 void TestEndToEnd::underWindowManager_data()
 {
