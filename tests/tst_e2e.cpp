@@ -490,7 +490,7 @@ void TestEndToEnd::boardPresentationAndSound()
         settings.copy(dialogArea).save(shots_ + QStringLiteral("/settings.png"));
 
     // "duże" shows at once on the tiles beside the dialog.
-    const QRect beside(dialogArea.right() + 10, 60, 1187 - dialogArea.right() - 10, 600);
+    const QRect beside(dialogArea.right() + 10, area.top() + 50, area.right() - dialogArea.right() - 10, 600);
     const QImage medium = settings.copy(beside);
     display_->click(dialogArea.topLeft() + QPoint(13 + 8 + 30, 126 + 72 + 12));
     QVERIFY(waitFor([&] { return display_->screenshot().copy(beside) != medium; }));
@@ -599,16 +599,24 @@ void TestEndToEnd::typedFolderKeepsEveryKey()
         window = display_->findWindow(pid, [](const QString &n) { return n == Caption; });
         return !window.isEmpty();
     }));
-    const QRect area(179, 10, 1008, 687);
+    // Under a window manager the window moves down below its title bar.
+    QRect area = display_->geometryOf(window);
+    if (!windowManager().isEmpty()) {
+        QVERIFY(waitFor([&] {
+            const QMargins frame = display_->frameOf(window);
+            area = display_->geometryOf(window);
+            return frame.top() > 0 && area.top() == qMax(10, frame.top());
+        }));
+    }
     QVERIFY(waitFor([&] { return countColour(display_->screenshot(), area, Silver) > 100000; }));
-    display_->click(QPoint(179 + 30, 10 + 8));
+    display_->click(area.topLeft() + QPoint(30, 8));
     QString dialog;
     QVERIFY(waitFor([&] {
         dialog = display_->findWindow(pid, [](const QString &n) { return n == QLatin1String("Parametry"); });
         return !dialog.isEmpty();
     }));
     const QRect dialogArea = display_->geometryOf(dialog);
-    const QRect beside(dialogArea.right() + 10, 60, 1187 - dialogArea.right() - 10, 600);
+    const QRect beside(dialogArea.right() + 10, area.top() + 50, area.right() - dialogArea.right() - 10, 600);
     QImage board;
     QVERIFY(waitFor([&] {
         board = display_->screenshot().copy(beside);
