@@ -19,7 +19,6 @@ DirectoryEdit::DirectoryEdit(QWidget *parent)
     edit_->setObjectName(QStringLiteral("DEKatalogText"));
     edit_->setMaxLength(std::numeric_limits<int>::max());
     browse_->setObjectName(QStringLiteral("DEKatalogBrowse"));
-    browse_->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
     browse_->setFocusPolicy(Qt::TabFocus);
     setFocusProxy(edit_);
     connect(edit_, &QLineEdit::textChanged, this, &DirectoryEdit::textChanged);

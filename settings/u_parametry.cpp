@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
@@ -109,7 +108,6 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     // A title bar without any button; the frame stays resizable and the
     // controls keep their places at the top left.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     setBackground(this, palette().color(QPalette::Button));
 
     // Fonts are given by their height in pixels, which a design file cannot
@@ -130,10 +128,6 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     setBackground(RBMaroon, colourFromBgr(0x000080));
     setBackground(RBGreen, colourFromBgr(0x008000));
     setBackground(RBRed, colourFromBgr(0x0000D9));
-
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             CBNoGlos, CBReplay, RBBlack, RBBlue, RBMaroon, RBGreen, RBRed})
-        sizeToCaption(b);
 
     ListBox1->setCursor(Qt::ForbiddenCursor);
     ListBox1->viewport()->setCursor(Qt::ForbiddenCursor);
@@ -175,8 +169,21 @@ void TFParametry::FormShow()
     SaveSnapshot();
 }
 
+void TFParametry::finishLook()
+{
+    if (lookFinished_)
+        return;
+    lookFinished_ = true;
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    DEKatalog->browseButton()->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             CBNoGlos, CBReplay, RBBlack, RBBlue, RBMaroon, RBGreen, RBRed})
+        sizeToCaption(b);
+}
+
 void TFParametry::showEvent(QShowEvent *event)
 {
+    finishLook();
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
