@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
+#include <vector>
 
 namespace folder {
 
@@ -31,12 +32,35 @@ void sortNames(QStringList &names, const QLocale &locale)
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     collator.setIgnorePunctuation(false);
-    std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
-        const int c = collator.compare(a, b);
-        if (c != 0)
-            return c < 0;
-        return a.toUtf8() < b.toUtf8();
+    const auto byBytes = [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); };
+    if (locale.language() == QLocale::C) {
+        // The C locale compares the texts themselves and has no sort key of
+        // the same order.
+        std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
+            const int c = collator.compare(a, b);
+            return c != 0 ? c < 0 : byBytes(a, b);
+        });
+        return;
+    }
+    // Each name's sort key is made once, and the names are put in order
+    // through their positions: comparing two keys is a comparison of bytes,
+    // which a folder of many thousands of names needs.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(std::size_t(names.size()));
+    for (const QString &name : std::as_const(names))
+        keys.push_back(collator.sortKey(name));
+    std::vector<qsizetype> order(std::size_t(names.size()));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
+        return c != 0 ? c < 0 : byBytes(names.at(a), names.at(b));
     });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (qsizetype i : order)
+        sorted.append(names.at(i));
+    names = std::move(sorted);
 }
 
 QStringList listRecordings(const QString &folderText, const QLocale &locale)
