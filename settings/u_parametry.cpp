@@ -110,14 +110,6 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setBackground(this, palette().color(QPalette::Button));
 
-    // Fonts are given by their height in pixels, which a design file cannot
-    // hold.
-    setFont(dialogFont(11));
-    BOK->setFont(dialogFont(11, true));
-    CBReplay->setFont(dialogFont(17));
-    Label2->setFont(dialogFont(11, true));
-    Label1->setFont(dialogFont(16, true));
-    RBBlack->setFont(dialogFont(11, true));
     QPalette black = RBBlack->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     black.setColor(QPalette::ButtonText, Qt::black);
@@ -174,6 +166,15 @@ void TFParametry::finishLook()
     if (lookFinished_)
         return;
     lookFinished_ = true;
+    // Fonts are given by their height in pixels, which a design file cannot
+    // hold. Each face and size is looked up here, not at the start.
+    setFont(dialogFont(11));
+    BOK->setFont(dialogFont(11, true));
+    CBReplay->setFont(dialogFont(17));
+    Label2->setFont(dialogFont(11, true));
+    Label1->setFont(dialogFont(16, true));
+    RBBlack->setFont(dialogFont(11, true));
+    LCount->adjustSize();
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     DEKatalog->browseButton()->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
