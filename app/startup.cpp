@@ -57,9 +57,6 @@ int runKirela(int argc, char **argv)
     initApplication();
     createWindows();
     showMainWindow();
-    // The audio device opens once the window is up, early enough for the
-    // first sound and without holding up the start.
-    QTimer::singleShot(0, [] { platform::openSoundDevice(); });
     const int status = app.exec();
     destroyWindows();
     platform::closeSoundDevice();

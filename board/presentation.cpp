@@ -78,6 +78,7 @@ void TFOperacje::PFullMouseDown(QObject *, Qt::MouseButton)
     PFull->setAlignedToClient(false);
     ShowTiles();
     UnlockMenu();
+    Shared.Player->Release();
 }
 
 void TFOperacje::BReplayClick()

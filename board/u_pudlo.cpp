@@ -10,6 +10,7 @@
 void TSoundPlayer::Play()
 {
     if (Delayed) {
+        platform::soundOutput().hold();
         // QTimer::start would begin the interval again.
         if (!FOperacje->TimerOpozniacz->isActive())
             FOperacje->TimerOpozniacz->start();
@@ -20,19 +21,20 @@ void TSoundPlayer::Play()
 
 void TSoundPlayer::PlayNow()
 {
-    bool started = false;
     try {
         TempCopy = platform::tempCopyPath();
-        if (platform::copyFileReplacing(FileName, TempCopy)) {
-            platform::soundOutput().playWavFile(TempCopy);
-            started = true;
-        }
+        // Copying and decoding go on on a worker thread; the output sounds
+        // the alert itself when they fail.
+        platform::soundOutput().playRecording(FileName, TempCopy);
     } catch (...) {
-        started = false;
-    }
-    if (!started)
         platform::soundOutput().alert();
+    }
     FOperacje->TimerOpozniacz->stop();
+}
+
+void TSoundPlayer::Release()
+{
+    platform::soundOutput().release();
 }
 
 void TFOperacje::TimerOpozniaczTimer()

@@ -14,10 +14,14 @@ public:
     QString TempCopy;
 
     // Starts the main window's TimerOpozniacz when Delayed is set (a delay
-    // that runs already goes on unchanged), otherwise PlayNow.
+    // that runs already goes on unchanged) and opens the audio device for
+    // the presentation; otherwise PlayNow.
     void Play();
-    // Copies FileName to the temporary copy and starts the copy's playback;
-    // any failure gives the alert sound instead. Always stops the sound
-    // delay, so a direct playback cancels a delay that still runs.
+    // Starts copying FileName to the temporary copy and playing the copy,
+    // off the event loop; any failure gives the alert sound instead. Always
+    // stops the sound delay, so a direct playback cancels a delay that still
+    // runs.
     void PlayNow();
+    // The board is back: the audio device closes once the sound has ended.
+    void Release();
 };

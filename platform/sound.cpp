@@ -1,26 +1,73 @@
 #include "platform/sound.h"
 
-#include "platform/tempcopy.h"
+#include "platform/sound_job.h"
 
 #include <QApplication>
+#include <QMetaObject>
+#include <QObject>
 
+// Only SDL's declarations and types: the library itself is loaded with
+// dlopen when the device is first opened, so that a run that never plays a
+// sound never loads it.
 #include <SDL.h>
 
 #include <atomic>
-#include <climits>
 #include <cstring>
 #include <dlfcn.h>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-// The device asked for: any rate, format and channel count the device
-// prefers is taken instead, but the buffer stays short so that a sound
-// starts within a few milliseconds of the request.
+// The device asked for: float stereo at 48 kHz, or the rate the device
+// prefers, with a short buffer so that a sound starts within a few
+// milliseconds of being ready. SDL converts format and channels when the
+// device wants others; the decoder resamples to the device's rate.
 constexpr int WantedRate = 48000;
 constexpr int WantedChannels = 2;
 constexpr int BufferFrames = 512;
+
+// The few SDL functions the output uses.
+struct SdlApi {
+    decltype(&::SDL_SetHint) SetHint;
+    decltype(&::SDL_InitSubSystem) InitSubSystem;
+    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
+    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
+    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
+    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
+    decltype(&::SDL_LockAudioDevice) LockAudioDevice;
+    decltype(&::SDL_UnlockAudioDevice) UnlockAudioDevice;
+};
+
+template<typename F>
+bool resolve(void *lib, F &fn, const char *name)
+{
+    fn = reinterpret_cast<F>(::dlsym(lib, name));
+    return fn != nullptr;
+}
+
+// SDL, loaded on first use; nullptr when it cannot be loaded (then no
+// device can be opened). It stays loaded for the rest of the run.
+const SdlApi *sdl()
+{
+    static const SdlApi *api = []() -> const SdlApi * {
+        void *lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static SdlApi a{};
+        const bool ok = resolve(lib, a.SetHint, "SDL_SetHint")
+            && resolve(lib, a.InitSubSystem, "SDL_InitSubSystem")
+            && resolve(lib, a.QuitSubSystem, "SDL_QuitSubSystem")
+            && resolve(lib, a.OpenAudioDevice, "SDL_OpenAudioDevice")
+            && resolve(lib, a.CloseAudioDevice, "SDL_CloseAudioDevice")
+            && resolve(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice")
+            && resolve(lib, a.LockAudioDevice, "SDL_LockAudioDevice")
+            && resolve(lib, a.UnlockAudioDevice, "SDL_UnlockAudioDevice");
+        return ok ? &a : nullptr;
+    }();
+    return api;
+}
 
 extern "C" void silentAlsaError(const char *, int, const char *, int, const char *, ...) {}
 
@@ -61,48 +108,112 @@ int DeviceFormat::bytesPerFrame() const
 }
 
 struct SdlSoundOutput::Impl {
-    bool tried = false;
+    SdlSoundOutput *self = nullptr;
+    const SdlApi *api = nullptr;
     bool sdlStarted = false;
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec have{};
+    bool held = false;
 
-    // The sound that plays, in the device's format, and how far it has
-    // gone. The audio thread reads them under the device lock.
-    QByteArray sound;
-    qsizetype position = 0;
+    // Results of the workers come back to this object's thread.
+    QObject context;
+    std::uint64_t generation = 0;
+    // The newest request, while it is being prepared.
+    std::unique_ptr<SoundJob> pending;
+    // The sound that plays; the audio thread reads it under the device lock.
+    std::unique_ptr<SoundJob> current;
+    bool currentStarted = false;
+    bool endPosted = false;
+    // Superseded requests whose workers are still ending.
+    std::vector<std::unique_ptr<SoundJob>> retired;
     std::atomic<std::int64_t> onsetNs{-1};
 
     static void SDLCALL fill(void *userdata, Uint8 *stream, int len);
 
-    // Replaces the sound that plays; returns the old one, to be freed
-    // outside the lock.
-    QByteArray replace(QByteArray next)
+    void lock() { api->LockAudioDevice(device); }
+    void unlock() { api->UnlockAudioDevice(device); }
+
+    void retire(std::unique_ptr<SoundJob> job)
+    {
+        if (job) {
+            job->cancel();
+            retired.push_back(std::move(job));
+        }
+        std::erase_if(retired, [](const std::unique_ptr<SoundJob> &j) { return j->finished(); });
+    }
+
+    // Puts `next` in place of the sound that plays (nothing: silence).
+    void replaceCurrent(std::unique_ptr<SoundJob> next)
     {
         onsetNs.store(-1);
-        SDL_LockAudioDevice(device);
-        sound.swap(next);
-        position = 0;
-        SDL_UnlockAudioDevice(device);
-        return next;
+        lock();
+        current.swap(next);
+        currentStarted = false;
+        endPosted = false;
+        unlock();
+        retire(std::move(next));
+    }
+
+    void outcome(std::uint64_t gen, SoundJob::Outcome what)
+    {
+        if (gen != generation || !pending)
+            return;
+        switch (what) {
+        case SoundJob::Outcome::Ready:
+            replaceCurrent(std::move(pending));
+            break;
+        case SoundJob::Outcome::NotPlayable:
+            // As any new request, this one ends the sound that plays.
+            replaceCurrent(nullptr);
+            retire(std::move(pending));
+            self->alert();
+            break;
+        case SoundJob::Outcome::CopyFailed:
+        case SoundJob::Outcome::TooLarge:
+            retire(std::move(pending));
+            self->alert();
+            break;
+        }
+        closeWhenIdle();
+    }
+
+    void closeWhenIdle()
+    {
+        if (held || pending || device == 0)
+            return;
+        if (current && !current->drained())
+            return;
+        self->close();
     }
 };
 
 void SDLCALL SdlSoundOutput::Impl::fill(void *userdata, Uint8 *stream, int len)
 {
     auto *d = static_cast<Impl *>(userdata);
-    const qsizetype left = d->sound.size() - d->position;
-    const qsizetype n = std::min<qsizetype>(left, len);
-    if (n > 0) {
-        if (d->position == 0)
+    const int frameBytes = int(sizeof(float)) * d->have.channels;
+    const std::int64_t frames = len / frameBytes;
+    std::int64_t n = 0;
+    if (d->current) {
+        n = d->current->pull(reinterpret_cast<float *>(stream), frames);
+        if (n > 0 && !d->currentStarted) {
+            d->currentStarted = true;
             d->onsetNs.store(nowNs());
-        std::memcpy(stream, d->sound.constData() + d->position, size_t(n));
-        d->position += n;
+        }
+        if (!d->endPosted && d->current->drained()) {
+            // The sound is over: the device may close, from the event loop.
+            d->endPosted = true;
+            QMetaObject::invokeMethod(&d->context, [d] { d->closeWhenIdle(); }, Qt::QueuedConnection);
+        }
     }
-    if (n < len)
-        std::memset(stream + n, d->have.silence, size_t(len - n));
+    const std::int64_t filled = n * frameBytes;
+    if (filled < len)
+        std::memset(stream + filled, 0, size_t(len - filled));
 }
 
-SdlSoundOutput::SdlSoundOutput() : d(std::make_unique<Impl>()) {}
+SdlSoundOutput::SdlSoundOutput() : d(std::make_unique<Impl>())
+{
+    d->self = this;
+}
 
 SdlSoundOutput::~SdlSoundOutput()
 {
@@ -111,16 +222,19 @@ SdlSoundOutput::~SdlSoundOutput()
 
 bool SdlSoundOutput::open()
 {
-    if (d->tried)
-        return d->device != 0;
-    d->tried = true;
+    if (d->device != 0)
+        return true;
+    d->api = sdl();
+    if (!d->api)
+        return false;
+    const SdlApi &api = *d->api;
 
     quietAlsa();
     // Otherwise SDL catches SIGINT and SIGTERM and the program would no
     // longer end on them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kirela");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    api.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    api.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kirela");
+    if (api.InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     d->sdlStarted = true;
 
@@ -131,39 +245,53 @@ bool SdlSoundOutput::open()
     want.samples = BufferFrames;
     want.callback = &Impl::fill;
     want.userdata = d.get();
-    d->device = SDL_OpenAudioDevice(nullptr, 0, &want, &d->have,
-                                    SDL_AUDIO_ALLOW_FREQUENCY_CHANGE
-                                        | SDL_AUDIO_ALLOW_FORMAT_CHANGE
-                                        | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    d->have = SDL_AudioSpec{};
+    d->device = api.OpenAudioDevice(nullptr, 0, &want, &d->have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (d->device != 0
+        && (d->have.freq < MinSoundRate || d->have.freq > MaxSoundRate
+            || d->have.format != AUDIO_F32SYS || d->have.channels != WantedChannels)) {
+        api.CloseAudioDevice(d->device);
+        d->device = 0;
+    }
     if (d->device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        api.QuitSubSystem(SDL_INIT_AUDIO);
         d->sdlStarted = false;
         return false;
     }
-    // The device runs for the whole run, silent between sounds, so that a
-    // sound starts at the next buffer.
-    SDL_PauseAudioDevice(d->device, 0);
+    // Silent until a sound is ready; a sound starts at the next buffer.
+    api.PauseAudioDevice(d->device, 0);
     return true;
 }
 
 void SdlSoundOutput::close()
 {
+    ++d->generation;
     if (d->device != 0) {
-        SDL_CloseAudioDevice(d->device);
+        // Waits for the audio thread to end.
+        d->api->CloseAudioDevice(d->device);
         d->device = 0;
     }
     if (d->sdlStarted) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        d->api->QuitSubSystem(SDL_INIT_AUDIO);
         d->sdlStarted = false;
     }
-    d->sound.clear();
-    d->position = 0;
-    d->tried = false;
+    // The workers stop within a block; their threads end here.
+    d->pending.reset();
+    d->current.reset();
+    d->retired.clear();
+    d->currentStarted = false;
+    d->endPosted = false;
+    d->onsetNs.store(-1);
 }
 
 bool SdlSoundOutput::isOpen() const
 {
     return d->device != 0;
+}
+
+bool SdlSoundOutput::busy() const
+{
+    return d->pending || (d->current && !d->current->drained());
 }
 
 std::optional<DeviceFormat> SdlSoundOutput::deviceFormat() const
@@ -188,64 +316,30 @@ std::optional<std::chrono::steady_clock::time_point> SdlSoundOutput::lastOnset()
             std::chrono::nanoseconds(ns)));
 }
 
-std::optional<QByteArray> SdlSoundOutput::decodeForDevice(const QByteArray &wav,
-                                                          const DeviceFormat &device)
+void SdlSoundOutput::playRecording(const QString &recording, const QString &copyPath)
 {
-    SDL_RWops *rw = SDL_RWFromConstMem(wav.constData(), int(wav.size()));
-    if (!rw)
-        return std::nullopt;
-    SDL_AudioSpec spec{};
-    Uint8 *buf = nullptr;
-    Uint32 len = 0;
-    // Recognises the data by their content; the decoder handles integer and
-    // float PCM, ADPCM, mu-law and A-law. Closes `rw`.
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len))
-        return std::nullopt;
-
-    std::optional<QByteArray> out;
-    const Uint32 frameBytes = Uint32(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    if (frameBytes > 0)
-        len -= len % frameBytes;
-    SDL_AudioCVT cvt{};
-    // The converter keeps every frame when it resamples (a stream would
-    // hold back the last few hundred frames).
-    const int r = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq,
-                                    SDL_AudioFormat(device.format), Uint8(device.channels),
-                                    device.rate);
-    if (r == 0 || len == 0) {
-        out = QByteArray(reinterpret_cast<const char *>(buf), qsizetype(len));
-    } else if (r > 0 && std::uint64_t(len) * std::uint64_t(cvt.len_mult) <= INT_MAX) {
-        QByteArray work(qsizetype(len) * cvt.len_mult, Qt::Uninitialized);
-        std::memcpy(work.data(), buf, len);
-        cvt.buf = reinterpret_cast<Uint8 *>(work.data());
-        cvt.len = int(len);
-        if (SDL_ConvertAudio(&cvt) == 0) {
-            work.truncate(cvt.len_cvt);
-            out = std::move(work);
-        }
+    if (copyPath.isEmpty() || !open()) {
+        alert();
+        return;
     }
-    SDL_FreeWAV(buf);
-    return out;
+    const std::uint64_t gen = ++d->generation;
+    d->retire(std::move(d->pending));
+    d->pending = std::make_unique<SoundJob>(recording, copyPath,
+                                            SoundTarget{d->have.freq, d->have.channels});
+    Impl *impl = d.get();
+    d->pending->start(&d->context, [impl, gen](SoundJob::Outcome what) { impl->outcome(gen, what); });
 }
 
-void SdlSoundOutput::playWavFile(const QString &path)
+void SdlSoundOutput::hold()
 {
-    bool playing = false;
-    try {
-        if (open()) {
-            std::optional<QByteArray> sound;
-            if (const std::optional<QByteArray> wav = readRegularFile(path))
-                sound = decodeForDevice(*wav, *deviceFormat());
-            // A new request always ends the sound that plays; what cannot
-            // be played is replaced by the alert.
-            d->replace(sound.value_or(QByteArray()));
-            playing = sound.has_value();
-        }
-    } catch (...) {
-        playing = false;
-    }
-    if (!playing)
-        alert();
+    d->held = true;
+    open();
+}
+
+void SdlSoundOutput::release()
+{
+    d->held = false;
+    d->closeWhenIdle();
 }
 
 void SdlSoundOutput::alert()
@@ -269,11 +363,6 @@ SdlSoundOutput &sdlSoundOutput()
 {
     static SdlSoundOutput output;
     return output;
-}
-
-void openSoundDevice()
-{
-    sdlSoundOutput().open();
 }
 
 void closeSoundDevice()

@@ -1,13 +1,17 @@
 #pragma once
-// The program's sound output: asynchronous playback of a WAV file by path,
-// and the desktop's default alert sound.
+// The program's sound output: playback of a recording through its temporary
+// copy, and the desktop's default alert sound.
 //
-// The real output runs on SDL's audio subsystem. It reads the whole file
-// into memory when asked, so that a later change of the file cannot disturb
-// the sound, recognises WAV data by their content whatever the file's name,
-// converts it to the device's format and starts it from its beginning in
-// place of the sound that plays. A file that cannot be played, or a missing
-// audio device, gives the alert instead; nothing is reported otherwise.
+// The real output runs on SDL's audio subsystem, loaded when the device is
+// first opened. A request is prepared on a worker thread (copy, then
+// streamed decoding of the copy through the descriptor that wrote it) and
+// starts from its beginning in place of the sound that plays once its first
+// frames are ready; a newer request supersedes an older one still being
+// prepared. A copy that fails gives the alert and leaves the sound that
+// plays alone; a copy that cannot be played ends it and gives the alert.
+// The audio device is open only while it is needed: from hold() (a
+// presentation begins) until release() (the board is back) and the end of
+// the sound.
 //
 // Tests put an output of their own in its place with setSoundOutput().
 
@@ -23,11 +27,15 @@ namespace platform {
 class SoundOutput {
 public:
     virtual ~SoundOutput();
-    // Starts the WAV file at `path` and returns at once. When the file cannot
-    // be played, sounds the alert in its place.
-    virtual void playWavFile(const QString &path) = 0;
+    // Copies `recording` to `copyPath` and plays the copy; returns at once.
+    // Any failure sounds the alert in its place.
+    virtual void playRecording(const QString &recording, const QString &copyPath) = 0;
     // The desktop's default alert sound.
     virtual void alert() = 0;
+    // A presentation begins: the device opens now, ahead of the sound.
+    virtual void hold() = 0;
+    // The board is back: the device closes once no sound plays.
+    virtual void release() = 0;
 };
 
 // The format the audio device runs in.
@@ -46,29 +54,30 @@ public:
     SdlSoundOutput(const SdlSoundOutput &) = delete;
     SdlSoundOutput &operator=(const SdlSoundOutput &) = delete;
 
-    void playWavFile(const QString &path) override;
+    void playRecording(const QString &recording, const QString &copyPath) override;
     // QApplication::beep().
     void alert() override;
+    void hold() override;
+    void release() override;
 
-    // Opens the audio device once; later calls do nothing, also after a
-    // failure. Returns whether a device is open.
+    // Opens the audio device when it is not open (loading SDL the first
+    // time). Returns whether a device is open.
     bool open();
-    // Stops the sound and closes the device; open() may open it again.
+    // Stops the sound, ends every worker and closes the device; open() may
+    // open it again.
     void close();
     bool isOpen() const;
+    // A request is being prepared, or a sound is playing.
+    bool busy() const;
     // The device's format; empty while no device is open.
     std::optional<DeviceFormat> deviceFormat() const;
     // When the device began to deliver the sound started last (steady
     // clock), once it has.
     std::optional<std::chrono::steady_clock::time_point> lastOnset() const;
 
-    // Loads a WAV image and converts it to the device format: the bytes to
-    // send to the device, or nothing when the data are not playable WAV.
-    static std::optional<QByteArray> decodeForDevice(const QByteArray &wav,
-                                                     const DeviceFormat &device);
+    struct Impl;
 
 private:
-    struct Impl;
     std::unique_ptr<Impl> d;
 };
 
@@ -80,9 +89,7 @@ void setSoundOutput(SoundOutput *output);
 // The program's own SDL output (made on first use).
 SdlSoundOutput &sdlSoundOutput();
 
-// Opens the program's audio device, so that the first sound starts on time.
-void openSoundDevice();
-// Closes it again at the end of the run.
+// Closes the program's audio device at the end of the run.
 void closeSoundDevice();
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,33 +15,9 @@ namespace platform {
 
 namespace {
 
-// A descriptor that is closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting whether the close succeeded.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 // Opens a regular file for reading. O_NONBLOCK keeps a FIFO or a device in
-// the file's place from stopping the window; such a file is refused.
-int openRegularFile(const QString &path)
+// the file's place from stopping us; such a file is refused.
+int openRegularFile(const QString &path, struct stat *st)
 {
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty())
@@ -47,8 +25,7 @@ int openRegularFile(const QString &path)
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
         ::close(fd);
         return -1;
     }
@@ -78,69 +55,112 @@ bool writeAll(int fd, const char *buf, size_t size)
     return true;
 }
 
+bool isOwnFolder(const QByteArray &path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid();
+}
+
 } // namespace
+
+bool FileDescriptor::reset(int fd)
+{
+    const int old = fd_;
+    fd_ = fd;
+    return old < 0 || ::close(old) == 0;
+}
+
+QString tempFolder()
+{
+    const QString temp = qEnvironmentVariable("TEMP");
+    if (!temp.isEmpty())
+        return temp;
+
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (isOwnFolder(runtime))
+        return QFile::decodeName(runtime);
+
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        return QString();
+    const QByteArray name = QFile::encodeName(cache);
+    if (!QFileInfo(cache).isDir()) {
+        QDir().mkpath(QFileInfo(cache).path());
+        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+            return QString();
+    }
+    return isOwnFolder(name) ? cache : QString();
+}
 
 QString tempCopyPath()
 {
-    QString folder = qEnvironmentVariable("TEMP");
+    const QString folder = tempFolder();
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        return QString();
     return folder + QLatin1Char('/') + QLatin1String(TempCopyName);
+}
+
+CopyResult copyRecording(const QString &source, const QString &dest, const std::atomic<bool> *cancel)
+{
+    CopyResult result;
+    struct stat st {};
+    FileDescriptor in(openRegularFile(source, &st));
+    if (!in.isValid())
+        return result;
+    if (st.st_size > MaxRecordingBytes) {
+        result.status = CopyStatus::TooLarge;
+        return result;
+    }
+
+    result.status = CopyStatus::DestFailed;
+    const QByteArray destName = QFile::encodeName(dest);
+    if (destName.isEmpty())
+        return result;
+    QByteArray tempName = destName + ".XXXXXX";
+    // mkostemp creates the file exclusively with mode 0600, open for reading
+    // and writing; the same descriptor later reads the copy back.
+    FileDescriptor out(::mkostemp(tempName.data(), O_CLOEXEC));
+    if (!out.isValid())
+        return result;
+
+    CopyStatus status = CopyStatus::Copied;
+    std::int64_t total = 0;
+    char buf[64 * 1024];
+    for (;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            status = CopyStatus::Cancelled;
+            break;
+        }
+        const ssize_t n = readSome(in.get(), buf, sizeof buf);
+        if (n == 0)
+            break;
+        total += n;
+        if (n < 0 || total > MaxRecordingBytes) { // a file that grows while we copy
+            status = n < 0 ? CopyStatus::SourceUnreadable : CopyStatus::TooLarge;
+            break;
+        }
+        if (!writeAll(out.get(), buf, size_t(n))) {
+            status = CopyStatus::DestFailed;
+            break;
+        }
+    }
+    // rename(2) replaces whatever entry has the name, a link included,
+    // without following it.
+    if (status == CopyStatus::Copied && ::lseek(out.get(), 0, SEEK_SET) == 0
+        && ::rename(tempName.constData(), destName.constData()) == 0) {
+        result.status = CopyStatus::Copied;
+        result.copy = std::move(out);
+        return result;
+    }
+    ::unlink(tempName.constData());
+    result.status = status == CopyStatus::Copied ? CopyStatus::DestFailed : status;
+    return result;
 }
 
 bool copyFileReplacing(const QString &source, const QString &dest)
 {
-    Fd in(openRegularFile(source));
-    if (in.get() < 0)
-        return false;
-
-    const QByteArray destName = QFile::encodeName(dest);
-    if (destName.isEmpty())
-        return false;
-    QByteArray tempName = destName + ".XXXXXX";
-    // mkostemp creates the file exclusively with mode 0600.
-    Fd out(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (out.get() < 0)
-        return false;
-
-    bool ok = true;
-    char buf[64 * 1024];
-    for (;;) {
-        const ssize_t n = readSome(in.get(), buf, sizeof buf);
-        if (n == 0)
-            break;
-        if (n < 0 || !writeAll(out.get(), buf, size_t(n))) {
-            ok = false;
-            break;
-        }
-    }
-    ok = out.close() && ok;
-    // rename(2) replaces whatever entry has the name, a link included,
-    // without following it.
-    if (ok && ::rename(tempName.constData(), destName.constData()) == 0)
-        return true;
-    ::unlink(tempName.constData());
-    return false;
-}
-
-std::optional<QByteArray> readRegularFile(const QString &path)
-{
-    Fd in(openRegularFile(path));
-    if (in.get() < 0)
-        return std::nullopt;
-    QByteArray data;
-    struct stat st {};
-    if (::fstat(in.get(), &st) == 0 && st.st_size > 0)
-        data.reserve(qsizetype(st.st_size));
-    char buf[64 * 1024];
-    for (;;) {
-        const ssize_t n = readSome(in.get(), buf, sizeof buf);
-        if (n == 0)
-            return data;
-        if (n < 0)
-            return std::nullopt;
-        data.append(buf, qsizetype(n));
-    }
+    return copyRecording(source, dest).status == CopyStatus::Copied;
 }
 
 } // namespace platform

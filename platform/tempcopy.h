@@ -1,32 +1,88 @@
 #pragma once
-// The temporary copy of a recording that every playback goes through, and
-// the file reading behind it.
+// The temporary copy of a recording that every playback goes through: the
+// folder that holds it, and the copy itself.
 
-#include <QByteArray>
 #include <QString>
 
-#include <optional>
+#include <atomic>
+#include <cstdint>
 
 namespace platform {
 
 // The copy's file name; it holds ASCII only, whatever the recording's name.
 inline constexpr char TempCopyName[] = "kopia_ansii.xxx";
 
-// The folder named by TEMP when that is set and not empty, otherwise the
-// system's temporary folder; then the delimiter and the copy's name.
+// A syllable lasts seconds; a larger file is refused before anything is
+// copied, so that the temporary folder never fills up.
+inline constexpr std::int64_t MaxRecordingBytes = std::int64_t(256) << 20;
+
+// The folder for the copy, private to the user: TEMP when it is set and not
+// empty; otherwise $XDG_RUNTIME_DIR when it is set and is a folder the user
+// owns; otherwise the user's cache folder, created with mode 0700 when
+// missing. Empty when none of them can be had. Never the shared system
+// temporary folder.
+QString tempFolder();
+// tempFolder(), the delimiter and the copy's name; empty when there is no
+// folder.
 QString tempCopyPath();
 
-// Copies `source` to `dest` byte for byte, replacing what is at `dest`.
-// Only a regular file is read, without ever waiting on it. The copy is
-// written into a new file of our own beside `dest` (created exclusively,
-// owner-only) and renamed over `dest`, so a link planted at `dest` is
-// replaced and never written through. Returns false when the source cannot
-// be read, the new file cannot be made or written, or the rename fails; the
-// new file is then removed and `dest` is left as it was.
-bool copyFileReplacing(const QString &source, const QString &dest);
+// A descriptor that is closed when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(FileDescriptor &&other) noexcept : fd_(other.release()) {}
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
 
-// The whole content of the regular file at `path`, read without waiting on
-// it; nothing when it is not a regular file or cannot be read.
-std::optional<QByteArray> readRegularFile(const QString &path);
+    int get() const { return fd_; }
+    bool isValid() const { return fd_ >= 0; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes now (when open) and takes `fd`; reports whether the close
+    // succeeded.
+    bool reset(int fd = -1);
+
+private:
+    int fd_;
+};
+
+enum class CopyStatus {
+    Copied,
+    SourceUnreadable, // missing, not a regular file, or a read failed
+    TooLarge,         // over MaxRecordingBytes; nothing was written
+    DestFailed,       // the new file could not be made, written or renamed
+    Cancelled,        // `cancel` was set while copying
+};
+
+struct CopyResult {
+    CopyStatus status = CopyStatus::SourceUnreadable;
+    // On success: the copy, open for reading at its start. It stays the
+    // file this copy wrote even when the name is replaced later.
+    FileDescriptor copy;
+};
+
+// Copies `source` to `dest` byte for byte, replacing what is at `dest`.
+// Only a regular file is read, without ever waiting on it, and only when it
+// is at most MaxRecordingBytes long. The copy is written into a new file of
+// our own beside `dest` (created exclusively, owner-only) and renamed over
+// `dest`, so a link planted at `dest` is replaced and never written through.
+// On any failure the new file is removed and `dest` is left as it was.
+// `cancel`, when given, is checked between blocks.
+CopyResult copyRecording(const QString &source, const QString &dest,
+                         const std::atomic<bool> *cancel = nullptr);
+
+// copyRecording() that only reports success.
+bool copyFileReplacing(const QString &source, const QString &dest);
 
 } // namespace platform

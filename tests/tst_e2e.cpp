@@ -284,8 +284,9 @@ void TestEndToEnd::boardPresentationAndSound()
     QVERIFY(waitFor([&] { return display_->screenshot() == boardShot; }));
 
     // A click on the first tile presents its syllable over the window.
-    QVERIFY(QFileInfo::exists(audio));
-    const qint64 before = QFileInfo(audio).size();
+    // The audio device opens only at the press.
+    QVERIFY(!QFileInfo::exists(audio));
+    const qint64 before = 0;
     QElapsedTimer sinceClick;
     display_->click(QPoint(179 + 4 + 164, 10 + 40 + 100));
     sinceClick.start();

@@ -6,10 +6,13 @@
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
 #include "platform/sound.h"
+#include "platform/sound_decoder.h"
 #include "platform/tempcopy.h"
+#include "settings/u_parametry.h"
 #include "sound_wav.h"
 #include "support/fixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +23,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <SDL.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstring>
@@ -66,8 +69,11 @@ private slots:
     void plantedLinkIsReplaced();
     void decodeFormats_data();
     void decodeFormats();
-    void decodeRefusesWhatIsNotWav_data();
-    void decodeRefusesWhatIsNotWav();
+    void decodeRefuses_data();
+    void decodeRefuses();
+    void decodeEdges_data();
+    void decodeEdges();
+    void deviceHeldForThePresentation();
     void programRunsAndEnds_data();
     void programRunsAndEnds();
 
@@ -218,41 +224,92 @@ void TestSound::delayIsNeverEarly()
     QVERIFY(!FOperacje->TimerOpozniacz->isActive());
 }
 
+// Which folder holds the copy, by environment. The shared system folder
+// (TMPDIR here) is never used.
 void TestSound::tempFolder_data()
 {
-    QTest::addColumn<QByteArray>("temp"); // "<unset>" removes the variable
-    QTest::addColumn<bool>("fromTemp");
+    QTest::addColumn<QByteArray>("temp");    // "<unset>" removes the variable
+    QTest::addColumn<QString>("runtime");    // own, missing, file, foreign, unset
+    QTest::addColumn<QString>("expected");   // temp, runtime, cache
 
-    QTest::newRow("TEMP names the folder") << QByteArray("<here>") << true;
-    QTest::newRow("TEMP empty: system folder") << QByteArray("") << false;
-    QTest::newRow("TEMP unset: system folder") << QByteArray("<unset>") << false;
+    QTest::newRow("TEMP names the folder") << QByteArray("<here>") << QStringLiteral("own") << QStringLiteral("temp");
+    QTest::newRow("TEMP empty: runtime folder") << QByteArray("") << QStringLiteral("own") << QStringLiteral("runtime");
+    QTest::newRow("TEMP unset: runtime folder") << QByteArray("<unset>") << QStringLiteral("own") << QStringLiteral("runtime");
+    QTest::newRow("runtime folder missing: cache") << QByteArray("<unset>") << QStringLiteral("missing") << QStringLiteral("cache");
+    QTest::newRow("runtime names a file: cache") << QByteArray("<unset>") << QStringLiteral("file") << QStringLiteral("cache");
+    QTest::newRow("runtime folder of another user: cache") << QByteArray("<unset>") << QStringLiteral("foreign") << QStringLiteral("cache");
+    QTest::newRow("runtime unset: cache") << QByteArray("") << QStringLiteral("unset") << QStringLiteral("cache");
 }
 
 void TestSound::tempFolder()
 {
     QFETCH(QByteArray, temp);
-    QFETCH(bool, fromTemp);
+    QFETCH(QString, runtime);
+    QFETCH(QString, expected);
 
-    QTemporaryDir system;
-    QVERIFY(system.isValid());
-    const QByteArray oldTmpdir = qgetenv("TMPDIR");
+    QTemporaryDir system, home;
+    QVERIFY(system.isValid() && home.isValid());
+    const QString runtimeDir = home.filePath(QStringLiteral("run"));
+    const QString cacheHome = home.filePath(QStringLiteral("cache"));
+    if (runtime == QLatin1String("own") || runtime == QLatin1String("foreign"))
+        QVERIFY(QDir().mkpath(runtimeDir));
+    if (runtime == QLatin1String("file"))
+        QVERIFY(writeFile(runtimeDir, "x"));
+    if (runtime == QLatin1String("foreign")) {
+        if (::geteuid() != 0)
+            QSKIP("only the superuser can give a folder to another user");
+        QCOMPARE(::chown(QFile::encodeName(runtimeDir).constData(), 65534, 65534), 0);
+    }
+
+    const QList<QByteArray> names{"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "TEMP"};
+    QList<QByteArray> saved;
+    QList<bool> had;
+    for (const QByteArray &n : names) {
+        had << qEnvironmentVariableIsSet(n.constData());
+        saved << qgetenv(n.constData());
+    }
+    auto restore = qScopeGuard([&] {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (had[i])
+                qputenv(names[i].constData(), saved[i]);
+            else
+                qunsetenv(names[i].constData());
+        }
+    });
     qputenv("TMPDIR", QFile::encodeName(system.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
+    if (runtime == QLatin1String("unset"))
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
     if (temp == "<unset>")
         qunsetenv("TEMP");
     else if (temp != "<here>")
         qputenv("TEMP", temp);
 
-    const QString folder = fromTemp ? temp_->path() : system.path();
-    const QString expected = folder + QStringLiteral("/kopia_ansii.xxx");
-    QCOMPARE(platform::tempCopyPath(), expected);
+    QString folder;
+    if (expected == QLatin1String("temp"))
+        folder = temp_->path();
+    else if (expected == QLatin1String("runtime"))
+        folder = runtimeDir;
+    else
+        folder = cacheHome + QStringLiteral("/Kirela");
+    const QString copy = folder + QStringLiteral("/kopia_ansii.xxx");
+    QCOMPARE(platform::tempFolder(), folder);
+    QCOMPARE(platform::tempCopyPath(), copy);
+    if (expected == QLatin1String("cache")) {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    }
 
     Shared.Player->FileName = recA_;
     Shared.Player->Play();
-    qputenv("TMPDIR", oldTmpdir);
 
-    QCOMPARE(Shared.Player->TempCopy, expected);
-    QCOMPARE(out_.paths, QStringList{expected});
-    QCOMPARE(readAll(expected), wavA_);
+    QCOMPARE(Shared.Player->TempCopy, copy);
+    QCOMPARE(out_.paths, QStringList{copy});
+    QCOMPARE(readAll(copy), wavA_);
+    QVERIFY(QDir(system.path()).isEmpty());
 }
 
 void TestSound::copyFailure_data()
@@ -263,6 +320,8 @@ void TestSound::copyFailure_data()
     QTest::newRow("temporary folder missing") << QStringLiteral("no folder");
     QTest::newRow("temporary folder not writable") << QStringLiteral("read-only");
     QTest::newRow("copy's name held by a folder") << QStringLiteral("name taken");
+    QTest::newRow("recording over 256 MiB") << QStringLiteral("too large");
+    QTest::newRow("no temporary folder at all") << QStringLiteral("no copy path");
 }
 
 void TestSound::copyFailure()
@@ -284,6 +343,18 @@ void TestSound::copyFailure()
         if (::geteuid() == 0)
             QSKIP("permissions do not bind the superuser");
         QVERIFY(QFile::setPermissions(temp_->path(), QFile::ReadOwner | QFile::ExeOwner));
+    } else if (kind == QLatin1String("too large")) {
+        // Sparse: it takes no room, and it is refused before any byte is
+        // copied.
+        recording = work_.filePath(QStringLiteral("nagrania/ogromny.wav"));
+        QFile big(recording);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.write(testsupport::tinyWav()) > 0);
+        QVERIFY(big.resize(platform::MaxRecordingBytes + 1));
+    } else if (kind == QLatin1String("no copy path")) {
+        qputenv("TEMP", "");
+        qputenv("XDG_RUNTIME_DIR", "");
+        qputenv("XDG_CACHE_HOME", "/proc/nie/ma");
     } else if (kind == QLatin1String("name taken")) {
         QVERIFY(QDir(temp_->path()).mkpath(copyName + QStringLiteral("/w")));
         leftInTemp << copyName;
@@ -302,8 +373,13 @@ void TestSound::copyFailure()
     // Nothing half-written stays behind.
     QCOMPARE(QDir(temp_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              leftInTemp);
-    if (kind == QLatin1String("fifo"))
+    if (kind == QLatin1String("fifo") || kind == QLatin1String("too large"))
         QFile::remove(recording);
+    if (kind == QLatin1String("no copy path")) {
+        QCOMPARE(Shared.Player->TempCopy, QString());
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_CACHE_HOME");
+    }
 }
 
 void TestSound::plantedLinkIsReplaced_data()
@@ -360,6 +436,25 @@ QByteArray le(quint32 v, int bytes)
 }
 
 // fmt extension for Microsoft ADPCM with the seven standard coefficient pairs.
+// A recording written by libsndfile itself, for the encodings that are long
+// to build by hand: `frames` frames at a steady `level`.
+QByteArray sndfileImage(int format, int channels, int rate, int frames, double level)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("f")));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *f = sf_open(path.constData(), SFM_WRITE, &info);
+    if (!f)
+        return QByteArray();
+    const std::vector<double> data(size_t(frames) * size_t(channels), level);
+    sf_writef_double(f, data.data(), frames);
+    sf_close(f);
+    return readAll(dir.filePath(QStringLiteral("f")));
+}
+
 QByteArray msAdpcmExtra(int samplesPerBlock)
 {
     QByteArray x;
@@ -402,6 +497,15 @@ void TestSound::decodeFormats_data()
     wavbuild::put32(extensible, 3); // front left and right
     extensible.append(QByteArray::fromHex("0100000000001000800000aa00389b71")); // PCM sub-format
     QTest::newRow("extensible 16-bit stereo 32 kHz") << wavbuild::wav(0xFFFE, 2, 32000, 16, 4, repeat(le(16384, 2) + le(16384, 2), n), extensible) << n << 32000 << 0.5;
+    double halfDouble = 0.5;
+    quint64 halfDoubleBits;
+    std::memcpy(&halfDoubleBits, &halfDouble, 8);
+    QTest::newRow("64-bit float stereo 44.1 kHz") << wavbuild::wav(3, 2, 44100, 64, 16, repeat(le(quint32(halfDoubleBits), 4) + le(quint32(halfDoubleBits >> 32), 4), 2 * n)) << n << 44100 << 0.5;
+    QTest::newRow("1 s, 16-bit mono 44.1 kHz") << wavbuild::wav(1, 1, 44100, 16, 2, repeat(le(16384, 2), 44100)) << 44100 << 44100 << 0.5;
+    QTest::newRow("RF64 16-bit mono 48 kHz") << sndfileImage(SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1, 48000, n, 0.5) << n << 48000 << 0.5;
+    // Lossy: the level is not kept exactly; the writer ends with one more
+    // whole block of 320 frames.
+    QTest::newRow("GSM 6.10 mono 8 kHz") << sndfileImage(SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, 8000, 0.3) << 8320 << 8000 << -1.0;
     QTest::newRow("mu-law mono 8 kHz") << wavbuild::wav(7, 1, 8000, 8, 1, repeat(le(0x80, 1), n)) << n << 8000 << 32124.0 / 32768;
     QTest::newRow("A-law mono 8 kHz") << wavbuild::wav(6, 1, 8000, 8, 1, repeat(le(0xAA, 1), n)) << n << 8000 << 32256.0 / 32768;
 
@@ -434,41 +538,100 @@ void TestSound::decodeFormats()
     QFETCH(int, rate);
     QFETCH(double, level);
 
-    platform::DeviceFormat device;
-    device.rate = 48000;
-    device.channels = 2;
-    device.format = AUDIO_F32SYS;
-    device.frames = 512;
-
-    const std::optional<QByteArray> pcm = platform::SdlSoundOutput::decodeForDevice(wav, device);
+    const platform::SoundTarget device{48000, 2};
+    platform::SoundDecoder::Status status{};
+    const auto pcm = platform::decodeAll(wav.constData(), size_t(wav.size()), device, &status);
     QVERIFY(pcm.has_value());
-    QCOMPARE(pcm->size() % device.bytesPerFrame(), 0);
-    const qint64 got = pcm->size() / device.bytesPerFrame();
-    const qint64 expected = qint64(frames) * device.rate / rate;
-    QVERIFY2(std::abs(got - expected) <= 2,
+    QCOMPARE(status, platform::SoundDecoder::Status::Ok);
+    QCOMPARE(pcm->size() % 2, size_t(0));
+    const qint64 got = qint64(pcm->size() / 2);
+    const qint64 expected = std::llround(double(frames) * device.rate / rate);
+    QVERIFY2(std::abs(got - expected) <= 1,
              qPrintable(QStringLiteral("%1 frames, expected %2").arg(got).arg(expected)));
 
-    const auto *f = reinterpret_cast<const float *>(pcm->constData());
+    const float *f = pcm->data();
     for (qint64 i : {got / 4, got / 2, got * 3 / 4}) {
-        QVERIFY2(std::abs(f[2 * i] - level) < 0.01, qPrintable(QString::number(f[2 * i])));
+        if (level >= 0)
+            QVERIFY2(std::abs(f[2 * i] - level) < 0.01, qPrintable(QString::number(f[2 * i])));
         QCOMPARE(f[2 * i + 1], f[2 * i]);
     }
+    QVERIFY(std::all_of(pcm->begin(), pcm->end(), [](float v) { return std::isfinite(v) && std::abs(v) <= 1.0f; }));
 }
 
-void TestSound::decodeRefusesWhatIsNotWav_data()
+// Headers the player refuses at once, and data that are no WAV recording.
+void TestSound::decodeRefuses_data()
+{
+    using S = platform::SoundDecoder::Status;
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("status");
+    const QByteArray pcm(400, '\x10');
+    QTest::newRow("empty") << QByteArray() << int(S::NotWav);
+    QTest::newRow("text") << QByteArray("to nie jest plik dźwiękowy, tylko tekst") << int(S::NotWav);
+    QTest::newRow("header cut short") << testsupport::tinyWav().left(30) << int(S::NotWav);
+    QTest::newRow("unknown encoding") << wavbuild::wav(0x55, 1, 8000, 8, 1, QByteArray(100, 'x')) << int(S::NotWav);
+    QTest::newRow("1 Hz") << wavbuild::wav(1, 1, 1, 16, 2, pcm) << int(S::BadRate);
+    QTest::newRow("999 Hz") << wavbuild::wav(1, 1, 999, 16, 2, pcm) << int(S::BadRate);
+    QTest::newRow("384001 Hz") << wavbuild::wav(1, 1, 384001, 16, 2, pcm) << int(S::BadRate);
+    QTest::newRow("9 channels") << wavbuild::wav(1, 9, 8000, 16, 18, QByteArray(18 * 20, '\x10')) << int(S::TooManyChannels);
+    QTest::newRow("AIFF, not WAV") << sndfileImage(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000, 800, 0.5) << int(S::NotWav);
+}
+
+void TestSound::decodeRefuses()
+{
+    using S = platform::SoundDecoder::Status;
+    QFETCH(QByteArray, data);
+    QFETCH(int, status);
+    S got = S::Ok;
+    QVERIFY(!platform::decodeAll(data.constData(), size_t(data.size()), {48000, 2}, &got).has_value());
+    QCOMPARE(int(got), status);
+}
+
+// The bounds themselves are accepted; a header that claims more data than
+// the file holds plays what is there.
+void TestSound::decodeEdges_data()
 {
     QTest::addColumn<QByteArray>("data");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("text") << QByteArray("to nie jest plik dźwiękowy, tylko tekst");
-    QTest::newRow("header cut short") << testsupport::tinyWav().left(30);
-    QTest::newRow("unknown encoding") << wavbuild::wav(0x55, 1, 8000, 8, 1, QByteArray(100, 'x'));
+    QTest::addColumn<qint64>("frames"); // at 48 kHz
+    QTest::newRow("1000 Hz") << wavbuild::wav(1, 1, 1000, 16, 2, QByteArray(2 * 100, '\x10')) << qint64(4800);
+    QTest::newRow("384000 Hz") << wavbuild::wav(1, 1, 384000, 16, 2, QByteArray(2 * 3840, '\x10')) << qint64(480);
+    QTest::newRow("8 channels") << wavbuild::wav(1, 8, 48000, 16, 16, QByteArray(16 * 480, '\x10')) << qint64(480);
+    QByteArray claims4GiB = wavbuild::wav(1, 1, 48000, 16, 2, QByteArray(2 * 480, '\x10'));
+    claims4GiB.replace(40, 4, QByteArray("\xf0\xff\xff\xff", 4));
+    QTest::newRow("data chunk claims 4 GiB") << claims4GiB << qint64(480);
+    QTest::newRow("cut short in the data") << wavbuild::wav(1, 1, 48000, 16, 2, QByteArray(2 * 960, '\x10')).left(44 + 2 * 480) << qint64(480);
+    QTest::newRow("no data") << wavbuild::wav(1, 1, 48000, 16, 2, QByteArray()) << qint64(0);
 }
 
-void TestSound::decodeRefusesWhatIsNotWav()
+void TestSound::decodeEdges()
 {
     QFETCH(QByteArray, data);
-    platform::DeviceFormat device{48000, 2, AUDIO_F32SYS, 512};
-    QVERIFY(!platform::SdlSoundOutput::decodeForDevice(data, device).has_value());
+    QFETCH(qint64, frames);
+    const auto pcm = platform::decodeAll(data.constData(), size_t(data.size()), {48000, 2});
+    QVERIFY(pcm.has_value());
+    QVERIFY2(std::abs(qint64(pcm->size() / 2) - frames) <= 1, qPrintable(QString::number(pcm->size() / 2)));
+}
+
+// The device is held open from a press on a tile until the board is back,
+// and not at all with the voice off.
+void TestSound::deviceHeldForThePresentation()
+{
+    for (bool voiceOff : {false, true}) {
+        out_ = RecordingOutput();
+        FParametry->CBNoGlos->setChecked(voiceOff);
+        FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+        QCOMPARE(out_.held, !voiceOff);
+        if (!voiceOff) {
+            FOperacje->TimerOpozniaczTimer();
+            QCOMPARE(out_.paths.size(), 1);
+        }
+        FOperacje->Timer1Timer();
+        QCOMPARE(out_.held, !voiceOff);
+        QCOMPARE(out_.releases, 0);
+        FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+        QVERIFY(!out_.held);
+        QCOMPARE(out_.releases, 1);
+    }
+    FParametry->CBNoGlos->setChecked(false);
 }
 
 // The real program with a working, a missing and the default audio driver:

@@ -1,22 +1,35 @@
 // Playback through the real SDL output, written to a file by SDL's disk
 // driver: what reaches the device is compared with the recordings. The disk
 // driver keeps time only to a buffer, so nothing here measures the onset.
+// Also: what plays and what gets the alert, each within a time and memory
+// bound; the event loop while a large copy is made; a newer request
+// superseding an older one; two processes sharing one temporary folder; and
+// the device closing when it is no longer needed.
 
 #include "app/shared_state.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
 #include "platform/sound.h"
+#include "platform/tempcopy.h"
 #include "sound_wav.h"
 #include "support/fixture.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <SDL.h>
+#include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -63,6 +76,12 @@ private slots:
     void recordingReachesOutputIntact();
     void newPlaybackReplacesPlayingOne();
     void invalidFilePlaysNothing();
+    void newerRequestSupersedesOlder();
+    void eventLoopGoesOnWhileCopying();
+    void playsOrAlerts_data();
+    void playsOrAlerts();
+    void twoProcessesHearTheirOwn();
+    void deviceClosesWhenNoLongerNeeded();
 
 private:
     // The device's output so far, left channel; checks the right matches.
@@ -94,7 +113,10 @@ void TestSoundOutput::initTestCase()
     windows_ = std::make_unique<testsupport::Windows>(work_.path());
 
     out_ = std::make_unique<CountingSdlOutput>();
-    QVERIFY(out_->open());
+    // Held open, as during a presentation: a device opened again would
+    // start the disk driver's file anew.
+    out_->hold();
+    QVERIFY(out_->isOpen());
     const std::optional<platform::DeviceFormat> f = out_->deviceFormat();
     QVERIFY(f.has_value());
     QCOMPARE(f->format, quint16(AUDIO_F32SYS));
@@ -249,7 +271,7 @@ void TestSoundOutput::invalidFilePlaysNothing()
     play(longPath);
     waitForMore(4800);
     play(invalid);
-    QCOMPARE(out_->alerts, 1);
+    QTRY_COMPARE(out_->alerts, 1);
     waitForMore(9600);
     const std::vector<float> all = output();
     const qsizetype at = find(all, {longRec.samples.begin(), longRec.samples.begin() + 100}, before);
@@ -262,10 +284,347 @@ void TestSoundOutput::invalidFilePlaysNothing()
     // Alone: only the alert.
     before = qsizetype(output().size());
     play(invalid);
-    QCOMPARE(out_->alerts, 2);
+    QTRY_COMPARE(out_->alerts, 2);
     waitForMore(9600);
     QVERIFY(silentFrom(output(), before));
 }
 
-QTEST_MAIN(TestSoundOutput)
+namespace {
+
+// A 16-bit PCM WAV at `path` whose data chunk is `dataBytes` long: `head`
+// first, then a hole that reads as silence and takes no room on disk.
+bool sparseWav(const QString &path, qint64 dataBytes, int rate, int channels,
+               const QByteArray &head = QByteArray())
+{
+    QByteArray wav = wavbuild::wav(1, channels, rate, 16, 2 * channels, QByteArray());
+    wav.truncate(wav.size() - 4);
+    wavbuild::put32(wav, quint32(std::min<qint64>(dataBytes, 0xffffffffLL)));
+    wav.replace(4, 4, QByteArray()); // RIFF size, set below
+    QByteArray riff;
+    wavbuild::put32(riff, quint32(std::min<qint64>(dataBytes + 36, 0xffffffffLL)));
+    wav.insert(4, riff);
+    wav.append(head);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size() && f.resize(44 + dataBytes);
+}
+
+// A recording written by libsndfile in `format`, `frames` frames of a tone.
+QByteArray sndfileImage(int format, int channels, int rate, int frames)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("f")));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *f = sf_open(path.constData(), SFM_WRITE, &info);
+    if (!f)
+        return QByteArray();
+    std::vector<double> data(size_t(frames) * size_t(channels));
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = 0.3 * std::sin(double(i / size_t(channels)) * 0.05);
+    sf_writef_double(f, data.data(), frames);
+    sf_close(f);
+    QFile in(dir.filePath(QStringLiteral("f")));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts the peak resident size afresh from the current one.
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+void TestSoundOutput::newerRequestSupersedesOlder()
+{
+    // The older request is slow to copy (200 MiB, starting with a ramp);
+    // the newer one is short. Only the newer one is ever heard.
+    const Recording older = ramp(48000, 6000);
+    const Recording newer = ramp(4800, 20000);
+    const QString olderPath = work_.filePath(QStringLiteral("stary.wav"));
+    QVERIFY(sparseWav(olderPath, qint64(200) << 20, 48000, 1, older.wav.mid(44)));
+    const QString newerPath = put(QStringLiteral("nowy.wav"), newer.wav);
+
+    const qsizetype before = qsizetype(output().size());
+    play(olderPath);
+    play(newerPath);
+    waitForMore(4800 + 9600);
+    QTRY_VERIFY_WITH_TIMEOUT(!out_->busy(), 20000);
+    waitForMore(4800);
+
+    const std::vector<float> all = output();
+    const qsizetype at = find(all, newer.samples, before);
+    QVERIFY2(at >= 0, "the newer recording was not heard whole");
+    QCOMPARE(find(all, {older.samples.begin(), older.samples.begin() + 100}, before), qsizetype(-1));
+    QVERIFY(silentFrom(all, at + qsizetype(newer.samples.size())));
+    QCOMPARE(out_->alerts, 0);
+}
+
+void TestSoundOutput::eventLoopGoesOnWhileCopying()
+{
+    // 250 MiB, just under the bound, so it is copied whole.
+    const QString big = work_.filePath(QStringLiteral("duzy.wav"));
+    QVERIFY(sparseWav(big, qint64(250) << 20, 48000, 2));
+    const QString copy = platform::tempCopyPath();
+
+    int ticks = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick, total;
+    QTimer timer;
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    const auto onsetBefore = out_->lastOnset();
+    timer.start();
+    sinceTick.start();
+    total.start();
+    play(big);
+    const qint64 returned = total.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(out_->lastOnset() != onsetBefore, 60000);
+    const qint64 prepared = total.elapsed();
+    timer.stop();
+
+    QCOMPARE(QFileInfo(copy).size(), QFileInfo(big).size());
+    QVERIFY2(returned < 50, qPrintable(QString::number(returned)));
+    QVERIFY2(longestGap < 250, qPrintable(QStringLiteral("%1 ms without a tick in %2 ms").arg(longestGap).arg(prepared)));
+    QVERIFY2(ticks >= prepared / 40, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(prepared)));
+    QCOMPARE(out_->alerts, 0);
+    QFile::remove(big);
+    // Stop the long silent sound.
+    play(put(QStringLiteral("krotki2.wav"), ramp(480, 100).wav));
+    QTRY_VERIFY(!out_->busy());
+    QFile::remove(copy);
+}
+
+// What plays and what gets the alert, through the player and the temporary
+// copy. Each comes out within its time bound, and the resident memory
+// grows by less than 20 MB whatever the file.
+void TestSoundOutput::playsOrAlerts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("data"); // when not a sparse file
+    QTest::addColumn<bool>("plays");
+    QTest::addColumn<int>("withinMs");
+
+    const QByteArray pcm(2 * 4800, '\x10');
+    QTest::newRow("16-bit PCM") << QString() << ramp(4800, 1000).wav << true << 2000;
+    QTest::newRow("64-bit float") << QString() << sndfileImage(SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, 44100, 4410) << true << 2000;
+    QTest::newRow("GSM 6.10") << QString() << sndfileImage(SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, 3200) << true << 2000;
+    QTest::newRow("mu-law") << QString() << sndfileImage(SF_FORMAT_WAV | SF_FORMAT_ULAW, 1, 8000, 3200) << true << 2000;
+    QTest::newRow("MS ADPCM") << QString() << sndfileImage(SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 22050, 4410) << true << 2000;
+    QTest::newRow("IMA ADPCM") << QString() << sndfileImage(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 44100, 4410) << true << 2000;
+    QTest::newRow("RF64") << QString() << sndfileImage(SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 2, 96000, 9600) << true << 2000;
+    QTest::newRow("header claims 1 Hz") << QString() << wavbuild::wav(1, 1, 1, 16, 2, QByteArray(2800, '\x10')) << false << 1000;
+    QTest::newRow("header claims 9 channels") << QString() << wavbuild::wav(1, 9, 8000, 16, 18, QByteArray(18 * 100, '\x10')) << false << 1000;
+    QByteArray claims4GiB = wavbuild::wav(1, 1, 48000, 16, 2, pcm);
+    claims4GiB.replace(40, 4, QByteArray("\xf0\xff\xff\xff", 4));
+    QTest::newRow("data chunk claims 4 GiB") << QString() << claims4GiB << true << 2000;
+    QTest::newRow("cut short in the header") << QString() << ramp(4800, 1000).wav.left(30) << false << 1000;
+    QTest::newRow("zero-length file") << QString() << QByteArray() << false << 1000;
+    QTest::newRow("no data") << QString() << wavbuild::wav(1, 1, 48000, 16, 2, QByteArray()) << false << 1000;
+    QTest::newRow("sparse, over 256 MiB") << QStringLiteral("over") << QByteArray() << false << 1000;
+    QTest::newRow("sparse, 4 GiB") << QStringLiteral("4 GiB") << QByteArray() << false << 1000;
+    QTest::newRow("20 minutes, 22.05 kHz stereo") << QStringLiteral("long") << QByteArray() << true << 20000;
+}
+
+void TestSoundOutput::playsOrAlerts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, plays);
+    QFETCH(int, withinMs);
+
+    const QString path = work_.filePath(QStringLiteral("wiersz.wav"));
+    if (kind == QLatin1String("over"))
+        QVERIFY(sparseWav(path, platform::MaxRecordingBytes, 48000, 1));
+    else if (kind == QLatin1String("4 GiB"))
+        QVERIFY(sparseWav(path, qint64(4) << 30, 48000, 1));
+    else if (kind == QLatin1String("long"))
+        QVERIFY(sparseWav(path, qint64(22050) * 4 * 60 * 20, 22050, 2));
+    else
+        QCOMPARE(put(QStringLiteral("wiersz.wav"), data), path);
+
+    QTRY_VERIFY(!out_->busy());
+    const auto onsetBefore = out_->lastOnset();
+    resetPeakMemory();
+    const qint64 startKb = statusKb("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    play(path);
+    auto started = [&] { return out_->lastOnset().has_value() && out_->lastOnset() != onsetBefore; };
+    QTRY_VERIFY_WITH_TIMEOUT(out_->alerts > 0 || started(), withinMs);
+    const qint64 took = clock.elapsed();
+    // Let a playing sound run for a while, then stop it.
+    QTest::qWait(300);
+    const qint64 grewKb = statusKb("VmHWM:") - startKb;
+
+    QCOMPARE(out_->alerts, plays ? 0 : 1);
+    QCOMPARE(started(), plays);
+    QVERIFY2(grewKb < 20 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(grewKb)));
+    if (!plays && kind.isEmpty() && data.isEmpty())
+        QVERIFY(QFileInfo::exists(platform::tempCopyPath()));
+    if (kind == QLatin1String("over") || kind == QLatin1String("4 GiB"))
+        QVERIFY(QFileInfo(platform::tempCopyPath()).size() < (qint64(1) << 20));
+    qInfo("%s in %lld ms, peak resident +%lld kB", plays ? "plays" : "alert", took, grewKb);
+
+    play(put(QStringLiteral("krotki3.wav"), ramp(480, 100).wav));
+    QTRY_VERIFY(!out_->busy());
+    out_->alerts = 0;
+    QFile::remove(path);
+}
+
+// Two programs with one temporary folder, each playing its own recording
+// over and over at the same time, so that each renames its copy over the
+// other's: each hears only its own.
+void TestSoundOutput::twoProcessesHearTheirOwn()
+{
+    const QString shared = work_.filePath(QStringLiteral("wspolny"));
+    QVERIFY(QDir().mkpath(shared));
+    const int firsts[2] = {1000, 20000};
+    QProcess children[2];
+    QString outputs[2];
+    for (int i = 0; i < 2; ++i) {
+        const Recording rec = ramp(2400, firsts[i]);
+        const QString recording = put(QStringLiteral("dziecko%1.wav").arg(i), rec.wav);
+        outputs[i] = work_.filePath(QStringLiteral("dziecko%1.raw").arg(i));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+        env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), outputs[i]);
+        env.insert(QStringLiteral("TEMP"), shared);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        children[i].setProcessEnvironment(env);
+        children[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        children[i].start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--play"), recording, QStringLiteral("30")});
+    }
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(children[i].waitForFinished(60000));
+        QCOMPARE(children[i].exitStatus(), QProcess::NormalExit);
+        QCOMPARE(children[i].exitCode(), 0); // no alert
+    }
+    for (int i = 0; i < 2; ++i) {
+        QFile f(outputs[i]);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray raw = f.readAll();
+        const auto *p = reinterpret_cast<const float *>(raw.constData());
+        qsizetype heard = 0;
+        for (qsizetype k = 0; k < raw.size() / 4; ++k) {
+            if (p[k] == 0.0f)
+                continue;
+            ++heard;
+            const int v = int(std::lround(p[k] * 32768.0f));
+            QVERIFY2(v >= firsts[i] && v <= firsts[i] + 4000,
+                     qPrintable(QStringLiteral("program %1 heard %2").arg(i).arg(v)));
+        }
+        // Each request cuts the one before short; the last plays whole.
+        QVERIFY2(heard >= 2 * 2400, qPrintable(QString::number(heard)));
+    }
+}
+
+// The device opens for a presentation and closes once the board is back
+// and the sound has ended; a closed device leaves no audio thread behind.
+void TestSoundOutput::deviceClosesWhenNoLongerNeeded()
+{
+    QTRY_VERIFY(!out_->busy());
+    out_->release();
+    QVERIFY(!out_->isOpen());
+    const int idleThreads = threadCount();
+
+    // Back to the board while the sound plays: closed when it ends.
+    out_->hold();
+    QVERIFY(out_->isOpen());
+    QVERIFY(threadCount() > idleThreads);
+    play(put(QStringLiteral("pol.wav"), ramp(24000, 1000).wav));
+    QTRY_VERIFY(out_->lastOnset().has_value());
+    out_->release();
+    QVERIFY(out_->isOpen());
+    QTRY_VERIFY(!out_->isOpen());
+    QCOMPARE(threadCount(), idleThreads);
+
+    // The sound ended before the board is back: closed at once.
+    out_->hold();
+    play(put(QStringLiteral("krotki4.wav"), ramp(480, 1000).wav));
+    QTRY_VERIFY(!out_->busy());
+    QVERIFY(out_->isOpen());
+    out_->release();
+    QVERIFY(!out_->isOpen());
+    QCOMPARE(threadCount(), idleThreads);
+
+    // Without a presentation a playback opens the device itself, and it
+    // closes after the sound; a failed one closes it at once.
+    play(put(QStringLiteral("krotki5.wav"), ramp(480, 1000).wav));
+    QVERIFY(out_->isOpen());
+    QTRY_VERIFY(!out_->isOpen());
+    play(work_.filePath(QStringLiteral("nie-ma.wav")));
+    QTRY_COMPARE(out_->alerts, 1);
+    QVERIFY(!out_->isOpen());
+    QCOMPARE(threadCount(), idleThreads);
+    QCOMPARE(out_->alerts, 1);
+}
+
+namespace {
+
+// The child of twoProcessesHearTheirOwn: plays `recording` `times` times
+// through the temporary copy, each as soon as the one before has started.
+// Exits with the number of alerts.
+int playChild(const QString &recording, int times)
+{
+    CountingSdlOutput out;
+    out.hold();
+    const QString copy = platform::tempCopyPath();
+    for (int i = 0; i < times; ++i) {
+        const auto before = out.lastOnset();
+        out.playRecording(recording, copy);
+        QElapsedTimer wait;
+        wait.start();
+        while (out.lastOnset() == before && out.alerts == 0 && wait.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(std::rand() % 20);
+    }
+    QElapsedTimer wait;
+    wait.start();
+    while (out.busy() && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    out.close();
+    return out.alerts;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--play") == 0) {
+        QApplication app(argc, argv);
+        std::srand(unsigned(QCoreApplication::applicationPid()));
+        return playChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSoundOutput tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_sound_output.moc"

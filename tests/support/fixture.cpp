@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "app/u_operacje.h"
+#include "platform/tempcopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,11 +59,17 @@ void writeRecordings(const QString &folder, const QStringList &names)
     }
 }
 
-void RecordingOutput::playWavFile(const QString &path)
+void RecordingOutput::playRecording(const QString &recording, const QString &copyPath)
 {
-    paths << path;
-    QFile f(path);
-    contents << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    platform::CopyResult copy = platform::copyRecording(recording, copyPath);
+    if (copy.status != platform::CopyStatus::Copied) {
+        alert();
+        return;
+    }
+    paths << copyPath;
+    // Read through the copy's own descriptor, as the real output does.
+    QFile f;
+    contents << (f.open(copy.copy.get(), QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
 }
 
 MessageLog::MessageLog()

@@ -33,16 +33,25 @@ public:
     std::function<void(const platform::Message &)> onMessage;
 };
 
-// Records what would be played, and the alerts, in place of the sound
-// output. Put it in place with platform::setSoundOutput().
+// In place of the sound output: makes the temporary copy at once, on the
+// calling thread, and records what would be played, the alerts, and whether
+// the device would be open. Put it in place with platform::setSoundOutput().
 class RecordingOutput : public platform::SoundOutput {
 public:
     QStringList paths;
-    QList<QByteArray> contents; // the file as it was when it was handed over
+    QList<QByteArray> contents; // the copy as it was when it was made
     int alerts = 0;
+    bool held = false;
+    int releases = 0;
 
-    void playWavFile(const QString &path) override;
+    void playRecording(const QString &recording, const QString &copyPath) override;
     void alert() override { ++alerts; }
+    void hold() override { held = true; }
+    void release() override
+    {
+        held = false;
+        ++releases;
+    }
 };
 
 // Changes the working folder for its lifetime and creates the three

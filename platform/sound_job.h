@@ -1,0 +1,84 @@
+#pragma once
+// One playback request, prepared off the event loop: a worker thread copies
+// the recording to the temporary copy, opens the copy through the
+// descriptor it wrote, and decodes it block by block into a bounded buffer
+// that the audio device drains. What becomes of the request (copied and
+// ready, or failed) comes back queued to the thread of a chosen QObject.
+
+#include "platform/sound_decoder.h"
+#include "platform/tempcopy.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QObject;
+
+namespace platform {
+
+class SoundJob {
+public:
+    enum class Outcome {
+        Ready,       // the first frames are waiting in the buffer
+        CopyFailed,  // no copy was made (or it failed); nothing plays
+        TooLarge,    // over MaxRecordingBytes, refused before copying
+        NotPlayable, // copied, but not a WAV recording we can play
+    };
+    using Report = std::function<void(Outcome)>;
+
+    // The buffer between the worker and the device holds this long.
+    static constexpr int BufferMilliseconds = 500;
+
+    SoundJob(const QString &source, const QString &copyPath, const SoundTarget &target);
+    // Cancels and waits for the worker, which stops within a block.
+    ~SoundJob();
+    SoundJob(const SoundJob &) = delete;
+    SoundJob &operator=(const SoundJob &) = delete;
+
+    // Starts the worker. `report` is called once, on the thread of
+    // `context`, unless the job is cancelled first. `context` must outlive
+    // the job.
+    void start(QObject *context, Report report);
+    // Asks the worker to stop; it reports nothing more.
+    void cancel();
+    bool cancelled() const { return cancel_.load(); }
+    // The worker has finished (the thread may still need joining).
+    bool finished() const { return finished_.load(); }
+
+    // For the device's thread: takes up to `frames` frames into `out`;
+    // returns how many.
+    std::int64_t pull(float *out, std::int64_t frames);
+    // Decoding has ended and the buffer is empty: the sound is over.
+    bool drained() const;
+
+    // Source frames decoded so far (for tests and figures).
+    std::int64_t sourceFramesRead() const { return sourceFrames_.load(); }
+
+private:
+    void run(QObject *context, Report report);
+    // Puts the frames in `block` into the buffer, waiting for room; false
+    // when cancelled.
+    bool push(std::span<const float> block);
+
+    const QString source_;
+    const QString copyPath_;
+    const SoundTarget target_;
+    std::thread thread_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> decodeEnded_{false};
+    std::atomic<std::int64_t> sourceFrames_{0};
+
+    // Single-producer, single-consumer ring of samples; the counters only
+    // grow.
+    std::vector<float> ring_;
+    std::atomic<std::uint64_t> written_{0};
+    std::atomic<std::uint64_t> read_{0};
+};
+
+} // namespace platform
