@@ -1,11 +1,44 @@
 #include "app/caption_panel.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// What assistive technology sees of a panel: a text, named by the caption
+// the panel shows now, in its present letter case.
+class CaptionPanelAccessible : public QAccessibleWidget {
+public:
+    explicit CaptionPanelAccessible(CaptionPanel *p) : QAccessibleWidget(p, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString own = widget()->accessibleName();
+            return own.isEmpty() ? static_cast<CaptionPanel *>(widget())->caption() : own;
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *captionPanelAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("CaptionPanel") && object && object->isWidgetType())
+        return new CaptionPanelAccessible(static_cast<CaptionPanel *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 CaptionPanel::CaptionPanel(QWidget *parent) : QFrame(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(captionPanelAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);
@@ -19,6 +52,8 @@ void CaptionPanel::setCaption(const QString &text)
         return;
     caption_ = text;
     update();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void CaptionPanel::setFace(const QColor &colour)

@@ -8,18 +8,35 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
+#include <memory>
 
 void kirelaInitResources()
 {
     Q_INIT_RESOURCE(kirela);
 }
 
+bool loadQtTranslations(const QString &folder)
+{
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_pl"), folder))
+        return false;
+    return QCoreApplication::installTranslator(translator.release());
+}
+
+bool loadQtTranslations()
+{
+    return loadQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
 void initApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kirela"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kirela/kirela.png")));
+    loadQtTranslations();
 }
 
 void createWindows()

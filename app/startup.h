@@ -2,10 +2,19 @@
 // Start-up of the program: its title, the three windows in their order, and
 // the event loop.
 
+#include <QString>
+
 // Makes the compiled-in resources (designs, icon, picture) available.
 void kirelaInitResources();
 
-// Names the application and gives it its icon. Needs a QApplication.
+// Qt's own Polish texts (the folder picker, the standard buttons), whatever
+// the user's locale, from Qt's translations or from `folder`. Without the
+// file nothing changes. Returns whether they were installed.
+bool loadQtTranslations();
+bool loadQtTranslations(const QString &folder);
+
+// Names the application, gives it its icon and installs Qt's Polish texts.
+// Needs a QApplication.
 void initApplication();
 
 // Creates the main window, the settings dialog and the about window, in this

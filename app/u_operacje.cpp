@@ -6,6 +6,7 @@
 #include "settings/u_parametry.h"
 #include "ui_u_operacje.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
@@ -14,6 +15,24 @@
 TFOperacje *FOperacje = nullptr;
 
 namespace {
+
+// Keeps a button's symbol at three fifths of its height, whatever size the
+// layout gives the button.
+class IconFitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto *button = static_cast<QPushButton *>(watched);
+            const int side = button->height() * 3 / 5;
+            button->setIconSize(QSize(side, side));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QTimer *makeTimer(QObject *owner, const char *name, int interval, Qt::TimerType type)
 {
@@ -69,6 +88,10 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     // The replay button never takes the keyboard focus: SPACE belongs to the
     // letter case, also when the window is activated again or Tab is pressed.
     BReplay->setFocusPolicy(Qt::NoFocus);
+    // No caption: a replay symbol, and a name for screen readers.
+    BReplay->setIcon(QIcon(QStringLiteral(":/kirela/replay.png")));
+    BReplay->setAccessibleName(QStringLiteral("Odtwórz ponownie"));
+    BReplay->installEventFilter(new IconFitter(BReplay));
 
     TimerBelka = makeTimer(this, "TimerBelka", 5000, Qt::CoarseTimer);
     Timer1 = makeTimer(this, "Timer1", 2800, Qt::PreciseTimer);

@@ -16,7 +16,7 @@ const QString AppTitle = QStringLiteral("Kirela");
 
 folder::NameCheck TFParametry::CheckFileNames() const
 {
-    return folder::checkNames(FileListBox1->entries());
+    return folder::checkNames(FileListBox1->entries(), FileListBox1->notUtf8());
 }
 
 void TFParametry::DEKatalogChange(QObject *)

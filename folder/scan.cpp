@@ -1,11 +1,14 @@
 #include "folder/scan.h"
 
+#include <QByteArray>
 #include <QCollator>
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QFile>
 #include <algorithm>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace folder {
 
@@ -26,22 +29,17 @@ QString listingPath(const QString &folderText)
     return folderText + Delimiter;
 }
 
-void sortNames(QStringList &names, const QLocale &locale)
+QLocale listLocale()
 {
-    QCollator collator(locale);
+    return QLocale(QLocale::Polish, QLocale::Poland);
+}
+
+void sortNames(QStringList &names)
+{
+    QCollator collator(listLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     collator.setIgnorePunctuation(false);
-    const auto byBytes = [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); };
-    if (locale.language() == QLocale::C) {
-        // The C locale compares the texts themselves and has no sort key of
-        // the same order.
-        std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
-            const int c = collator.compare(a, b);
-            return c != 0 ? c < 0 : byBytes(a, b);
-        });
-        return;
-    }
     // Each name's sort key is made once, and the names are put in order
     // through their positions: comparing two keys is a comparison of bytes,
     // which a folder of many thousands of names needs.
@@ -54,7 +52,7 @@ void sortNames(QStringList &names, const QLocale &locale)
         order[i] = qsizetype(i);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
-        return c != 0 ? c < 0 : byBytes(names.at(a), names.at(b));
+        return c != 0 ? c < 0 : names.at(a).toUtf8() < names.at(b).toUtf8();
     });
     QStringList sorted;
     sorted.reserve(names.size());
@@ -63,29 +61,113 @@ void sortNames(QStringList &names, const QLocale &locale)
     names = std::move(sorted);
 }
 
-QStringList listRecordings(const QString &folderText, const QLocale &locale)
+namespace {
+
+// The length of the valid UTF-8 sequence that starts at `p` (of `n` bytes
+// left), or 0 when none starts there: no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+int utf8SequenceLength(const unsigned char *p, qsizetype n)
 {
-    QStringList names;
-    // Without QDir::System, pipes, sockets, devices and broken links are left
-    // out; without QDir::Hidden, names that begin with a full stop are too.
-    // Entries are only examined, never opened.
-    QDirIterator it(listingPath(folderText), QDir::Files | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString name = info.fileName();
-        if (name.startsWith(QLatin1Char('.')) || !info.isFile())
+    const unsigned char b = p[0];
+    if (b < 0x80)
+        return 1;
+    auto cont = [&](qsizetype i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return i < n && p[i] >= lo && p[i] <= hi;
+    };
+    if (b >= 0xC2 && b <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b == 0xE0)
+        return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
+        return cont(1) && cont(2) ? 3 : 0;
+    if (b == 0xED)
+        return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (b == 0xF0)
+        return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (b >= 0xF1 && b <= 0xF3)
+        return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (b == 0xF4)
+        return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+bool endsWithRecordingExtension(const QByteArray &name)
+{
+    return name.size() >= 4 && qstrnicmp(name.constData() + name.size() - 4, ".wav", 4) == 0;
+}
+
+} // namespace
+
+QString decodeFileName(const QByteArray &bytes, bool *valid)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QString out;
+    bool ok = true;
+    qsizetype run = 0; // start of the valid run not yet appended
+    qsizetype i = 0;
+    while (i < n) {
+        const int len = utf8SequenceLength(p + i, n - i);
+        if (len > 0) {
+            i += len;
             continue;
-        if (matchesRecordingMask(name))
-            names.append(name);
+        }
+        out.append(QString::fromUtf8(bytes.constData() + run, i - run));
+        out.append(QChar(QChar::ReplacementCharacter));
+        ok = false;
+        run = ++i;
     }
-    sortNames(names, locale);
+    out.append(QString::fromUtf8(bytes.constData() + run, n - run));
+    if (valid)
+        *valid = ok;
+    return out;
+}
+
+QStringList listRecordings(const QString &folderText, QStringList *notUtf8)
+{
+    // The entries are read as the bytes the folder holds: a name that is not
+    // UTF-8 must be seen and reported, not lost in a lossy decoding.
+    QStringList names;
+    const QByteArray path = QFile::encodeName(listingPath(folderText));
+    // A text with a NUL character names no folder; cut at the NUL it would
+    // name another one.
+    if (path.contains('\0'))
+        return names;
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return names;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        // Hidden names, "." and ".." begin with a full stop.
+        if (raw.startsWith('.') || !endsWithRecordingExtension(raw))
+            continue;
+        // Only regular files, or links to one, count. Pipes, sockets,
+        // devices, folders and broken links are only examined, never
+        // opened.
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (!regular)
+            continue;
+        bool valid = true;
+        const QString name = decodeFileName(raw, &valid);
+        names.append(name);
+        if (!valid && notUtf8)
+            notUtf8->append(name);
+    }
+    ::closedir(dir);
+    sortNames(names);
     return names;
 }
 
-NameCheck checkNames(const QStringList &names)
+NameCheck checkNames(const QStringList &names, const QStringList &notUtf8)
 {
     for (const QString &name : names) {
+        if (notUtf8.contains(name))
+            return {false, NameOffence::NotUtf8, name};
         if (name.contains(QLatin1Char(' ')))
             return {false, NameOffence::Space, name};
         if (name.toUtf8().size() == 5 && name != QLatin1String("I.wav"))
@@ -98,6 +180,9 @@ QString offenceMessage(NameOffence kind, const QString &name)
 {
     QString first;
     switch (kind) {
+    case NameOffence::NotUtf8:
+        first = QStringLiteral("Nazwa pliku nie jest zapisana w UTF-8 :");
+        break;
     case NameOffence::Space:
         first = QStringLiteral("Wykryto spacje w jednej z nazw plików :");
         break;

@@ -20,19 +20,32 @@ bool matchesRecordingMask(const QString &name);
 // appended when it lacks one (so the empty text lists the root folder).
 QString listingPath(const QString &folderText);
 
-// Puts names into list order: alphabetical over the whole name, letter case
-// ignored, by the collation of `locale`; names that the collation holds
-// equal (such as "BA.wav" and "ba.wav") keep a stable order by their bytes.
-void sortNames(QStringList &names, const QLocale &locale = QLocale::system());
+// The locale whose collation gives the list order: Polish, whatever the
+// user's own locale is, since the syllables are Polish.
+QLocale listLocale();
+
+// Puts names into list order: alphabetical over the whole name in Polish
+// (a, ą, b, c, ć, ... z, ź, ż), letter case ignored; names that the
+// collation holds equal (such as "BA.wav" and "ba.wav") keep a stable order
+// by their bytes.
+void sortNames(QStringList &names);
+
+// A file name as the folder holds it, in bytes, made readable: valid UTF-8
+// is decoded, and every byte that is not part of a valid UTF-8 sequence
+// becomes one replacement mark (U+FFFD). `valid` tells whether all of it
+// was UTF-8.
+QString decodeFileName(const QByteArray &bytes, bool *valid = nullptr);
 
 // The recordings directly in the folder named by `folderText`, in list
 // order: regular files (or links to one), not hidden, whose name matches
 // the mask. Directories, pipes, sockets and devices never count and are
 // never opened. A folder that is missing or unreadable gives no names.
-QStringList listRecordings(const QString &folderText, const QLocale &locale = QLocale::system());
+// A name that is not UTF-8 is listed as decodeFileName() shows it, and is
+// also added to `notUtf8` when that is given.
+QStringList listRecordings(const QString &folderText, QStringList *notUtf8 = nullptr);
 
 // The result of the name check.
-enum class NameOffence { None, Space, OneLetter };
+enum class NameOffence { None, NotUtf8, Space, OneLetter };
 
 struct NameCheck {
     bool pass = true;
@@ -40,9 +53,11 @@ struct NameCheck {
     QString name; // the first offending name; empty on a pass
 };
 
-// Walks the names in order and stops at the first one that contains a space,
-// or that is exactly five bytes long (in UTF-8) and is not exactly "I.wav".
-NameCheck checkNames(const QStringList &names);
+// Walks the names in order and stops at the first one that is among
+// `notUtf8` (names whose bytes on disk are not UTF-8), that contains a
+// space, or that is exactly five bytes long (in UTF-8) and is not exactly
+// "I.wav"; the kinds are tried in this order for each name.
+NameCheck checkNames(const QStringList &names, const QStringList &notUtf8 = {});
 
 // Texts of the messages about a folder.
 QString offenceMessage(NameOffence kind, const QString &name);

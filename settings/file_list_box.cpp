@@ -21,7 +21,8 @@ void FileListBox::setFolder(const QString &folder)
         return;
     folder_ = folder;
     entries_.clear();
-    entries_ = folder::listRecordings(folder_);
+    notUtf8_.clear();
+    entries_ = folder::listRecordings(folder_, &notUtf8_);
 }
 
 FileListView::FileListView(QWidget *parent) : QListView(parent), model_(new QStringListModel(this))

@@ -19,6 +19,9 @@ public:
     QString mask() const;
     QStringList entries() const { return entries_; }
     int count() const { return int(entries_.size()); }
+    // The entries whose names on disk are not UTF-8 (as entries() shows
+    // them, with a replacement mark for each undecodable byte).
+    QStringList notUtf8() const { return notUtf8_; }
 
     // A folder that differs from the present one, byte for byte with letter
     // case counting, empties the list and reads it again; the same folder
@@ -28,6 +31,7 @@ public:
 private:
     QString folder_;
     QStringList entries_;
+    QStringList notUtf8_;
 };
 
 // The visible list of a folder's recordings. It shows the names it is given,

@@ -225,6 +225,7 @@ private slots:
     void boardPresentationAndSound();
     void badNameEndsBeforeTheWindow();
     void noRecordingsStartsEmpty();
+    void typedFolderKeepsEveryKey();
 
 private:
     std::unique_ptr<XServer> display_;
@@ -429,6 +430,81 @@ void TestEndToEnd::noRecordingsStartsEmpty()
         shot = display_->screenshot();
         return countColour(shot, firstTile, Silver) == firstTile.width() * firstTile.height();
     }));
+    kirela.terminate();
+    QVERIFY(kirela.waitForFinished(5000));
+}
+
+void TestEndToEnd::typedFolderKeepsEveryKey()
+{
+    // A folder typed key by key, 50 ms apart, over the one in the field:
+    // no text on the way ("/", "/t", ...) is taken for the folder, no
+    // message appears, every key lands in the field, and the board changes
+    // once, to the typed folder's syllables.
+    QTemporaryDir work;
+    copyRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"));
+    const QString typed = work.path() + QStringLiteral("/Zasoby/Zasoby_2");
+    copyRecordings(typed, QStringLiteral("Zasoby_2"));
+    QProcess kirela;
+    QVERIFY(display_->launch(kirela, work.path()));
+    const qint64 pid = kirela.processId();
+
+    QString window;
+    QVERIFY(waitFor([&] {
+        window = display_->findWindow(pid, [](const QString &n) { return n == Caption; });
+        return !window.isEmpty();
+    }));
+    const QRect area(179, 10, 1008, 687);
+    QVERIFY(waitFor([&] { return countColour(display_->screenshot(), area, Silver) > 100000; }));
+    display_->click(QPoint(179 + 30, 10 + 8));
+    QString dialog;
+    QVERIFY(waitFor([&] {
+        dialog = display_->findWindow(pid, [](const QString &n) { return n == QLatin1String("Parametry"); });
+        return !dialog.isEmpty();
+    }));
+    const QRect dialogArea = display_->geometryOf(dialog);
+    const QRect beside(dialogArea.right() + 10, 60, 1187 - dialogArea.right() - 10, 600);
+    QImage board;
+    QVERIFY(waitFor([&] {
+        board = display_->screenshot().copy(beside);
+        return countColour(board, board.rect(), Silver) > 10000;
+    }));
+
+    display_->click(dialogArea.topLeft() + QPoint(382 + 100, 240 + 10));
+    display_->key(dialog, QStringLiteral("ctrl+a"));
+    QProcess typing;
+    typing.setProcessEnvironment(display_->environment());
+    typing.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                             QStringLiteral("50"), typed});
+    QVERIFY(typing.waitForStarted());
+    // The board as it looks while the keys go in and a while after.
+    QList<QImage> looks{board};
+    auto look = [&] {
+        const QImage now = display_->screenshot().copy(beside);
+        if (now != looks.last())
+            looks << now;
+    };
+    while (typing.state() != QProcess::NotRunning) {
+        look();
+        typing.waitForFinished(50);
+    }
+    QCOMPARE(typing.exitCode(), 0);
+    QElapsedTimer still;
+    still.start();
+    while (still.elapsed() < 2500)
+        look();
+
+    const QStringList others = display_->windowsOf(pid);
+    for (const QString &w : others)
+        QVERIFY2(w == window || w == dialog, qPrintable(display_->nameOf(w)));
+    QCOMPARE(looks.size(), 2);
+
+    // The field holds the whole typed text.
+    display_->key(dialog, QStringLiteral("ctrl+a"));
+    display_->key(dialog, QStringLiteral("ctrl+c"));
+    QVERIFY(waitFor([&] {
+        return display_->run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                        QStringLiteral("clipboard")}).out == typed;
+    }, 5000));
     kirela.terminate();
     QVERIFY(kirela.waitForFinished(5000));
 }

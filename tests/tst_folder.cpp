@@ -4,15 +4,35 @@
 #include "folder/scan.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QSet>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 using folder::NameOffence;
+
+namespace {
+
+// Creates a file whose name is given as the bytes to put on disk.
+bool touchRaw(const QByteArray &folder, const QByteArray &name)
+{
+    const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, "RIFF", 4) == 4;
+    return ::close(fd) == 0 && ok;
+}
+
+const QString Mark(QChar(QChar::ReplacementCharacter));
+
+} // namespace
 
 class TestFolder : public QObject {
     Q_OBJECT
@@ -23,6 +43,11 @@ private slots:
     void messages();
     void order_data();
     void order();
+    void orderDoesNotDependOnTheLocale_data();
+    void orderDoesNotDependOnTheLocale();
+    void decodeFileName_data();
+    void decodeFileName();
+    void namesNotInUtf8AreListedAndReported();
     void onlyRegularVisibleRecordingsAreListed();
     void missingOrFileFolderGivesNothing();
     void listingPath_data();
@@ -32,6 +57,7 @@ private slots:
 void TestFolder::checkNames_data()
 {
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("notUtf8");
     QTest::addColumn<bool>("pass");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("offender");
@@ -39,37 +65,49 @@ void TestFolder::checkNames_data()
     const int none = int(NameOffence::None);
     const int space = int(NameOffence::Space);
     const int one = int(NameOffence::OneLetter);
-    QTest::newRow("I.wav passes") << QStringList{"I.wav"} << true << none << QString();
-    QTest::newRow("i.wav") << QStringList{"i.wav"} << false << one << "i.wav";
-    QTest::newRow("I.WAV") << QStringList{"I.WAV"} << false << one << "I.WAV";
-    QTest::newRow("a.wav") << QStringList{"a.wav"} << false << one << "a.wav";
-    QTest::newRow("7.wav") << QStringList{"7.wav"} << false << one << "7.wav";
-    QTest::newRow("two-byte letter passes") << QStringList{"ż.wav"} << true << none << QString();
-    QTest::newRow("two letters pass") << QStringList{"ba.wav", "Ala.WAV"} << true << none << QString();
-    QTest::newRow("empty list passes") << QStringList{} << true << none << QString();
-    QTest::newRow("inner space") << QStringList{"b a.wav"} << false << space << "b a.wav";
-    QTest::newRow("space before extension") << QStringList{"ba .wav"} << false << space << "ba .wav";
-    QTest::newRow("five bytes with a space") << QStringList{" .wav"} << false << space << " .wav";
-    QTest::newRow("space in extension") << QStringList{"ba.w av"} << false << space << "ba.w av";
+    QTest::newRow("I.wav passes") << QStringList{"I.wav"} << QStringList{} << true << none << QString();
+    QTest::newRow("i.wav") << QStringList{"i.wav"} << QStringList{} << false << one << "i.wav";
+    QTest::newRow("I.WAV") << QStringList{"I.WAV"} << QStringList{} << false << one << "I.WAV";
+    QTest::newRow("a.wav") << QStringList{"a.wav"} << QStringList{} << false << one << "a.wav";
+    QTest::newRow("7.wav") << QStringList{"7.wav"} << QStringList{} << false << one << "7.wav";
+    QTest::newRow("two-byte letter passes") << QStringList{"ż.wav"} << QStringList{} << true << none << QString();
+    QTest::newRow("two letters pass") << QStringList{"ba.wav", "Ala.WAV"} << QStringList{} << true << none << QString();
+    QTest::newRow("empty list passes") << QStringList{} << QStringList{} << true << none << QString();
+    QTest::newRow("inner space") << QStringList{"b a.wav"} << QStringList{} << false << space << "b a.wav";
+    QTest::newRow("space before extension") << QStringList{"ba .wav"} << QStringList{} << false << space << "ba .wav";
+    QTest::newRow("five bytes with a space") << QStringList{" .wav"} << QStringList{} << false << space << " .wav";
+    QTest::newRow("space in extension") << QStringList{"ba.w av"} << QStringList{} << false << space << "ba.w av";
     QTest::newRow("first offender in list order")
-        << QStringList{"a.wav", "b c.wav"} << false << one << "a.wav";
+        << QStringList{"a.wav", "b c.wav"} << QStringList{} << false << one << "a.wav";
     QTest::newRow("space before one letter")
-        << QStringList{"ba.wav", "b c.wav", "a.wav"} << false << space << "b c.wav";
+        << QStringList{"ba.wav", "b c.wav", "a.wav"} << QStringList{} << false << space << "b c.wav";
     QStringList twelve;
     for (int i = 0; i < 12; ++i)
         twelve << QStringLiteral("s%1.wav").arg(QChar(u'a' + i));
     twelve[10] = QStringLiteral("k.wav");
-    QTest::newRow("eleventh of twelve") << twelve << false << one << "k.wav";
+    const int notUtf8 = int(NameOffence::NotUtf8);
+    const QString bad = Mark + QStringLiteral("aba.wav");
+    QTest::newRow("not UTF-8") << QStringList{"ba.wav", bad} << QStringList{bad} << false << notUtf8 << bad;
+    QTest::newRow("not UTF-8 before a space, in list order")
+        << QStringList{"ab" + Mark + ".wav", "b c.wav"} << QStringList{"ab" + Mark + ".wav"} << false
+        << notUtf8 << "ab" + Mark + ".wav";
+    QTest::newRow("space before not UTF-8, in list order")
+        << QStringList{"a b.wav", "zz" + Mark + ".wav"} << QStringList{"zz" + Mark + ".wav"} << false
+        << space << "a b.wav";
+    QTest::newRow("one undecodable byte is not one letter")
+        << QStringList{Mark + ".wav"} << QStringList{Mark + ".wav"} << false << notUtf8 << Mark + ".wav";
+    QTest::newRow("eleventh of twelve") << twelve << QStringList{} << false << one << "k.wav";
 }
 
 void TestFolder::checkNames()
 {
     QFETCH(QStringList, names);
+    QFETCH(QStringList, notUtf8);
     QFETCH(bool, pass);
     QFETCH(int, kind);
     QFETCH(QString, offender);
 
-    const folder::NameCheck r = folder::checkNames(names);
+    const folder::NameCheck r = folder::checkNames(names, notUtf8);
     QCOMPARE(r.pass, pass);
     QCOMPARE(int(r.kind), kind);
     QCOMPARE(r.name, offender);
@@ -82,6 +120,9 @@ void TestFolder::messages()
                             "Popraw nazwę!\nProgram zostanie zamknięty."));
     QCOMPARE(folder::offenceMessage(NameOffence::OneLetter, QStringLiteral("a.wav")),
              QStringLiteral("Znaleziono plik z tylko jedną literę w nazwie :\n\na.wav\n\n"
+                            "Popraw nazwę!\nProgram zostanie zamknięty."));
+    QCOMPARE(folder::offenceMessage(NameOffence::NotUtf8, Mark + QStringLiteral("aba.wav")),
+             QStringLiteral("Nazwa pliku nie jest zapisana w UTF-8 :\n\n\uFFFDaba.wav\n\n"
                             "Popraw nazwę!\nProgram zostanie zamknięty."));
     QCOMPARE(folder::countCaption(12),
              QStringLiteral("Liczba plików dźwiękowych w bieżącym katalogu : 12"));
@@ -96,34 +137,147 @@ void TestFolder::messages()
 
 void TestFolder::order_data()
 {
-    QTest::addColumn<QString>("locale");
+    // These run under the C locale (see main), where the order of code
+    // points would put every Polish letter after z.
     QTest::addColumn<QStringList>("input");
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("case plays no part")
-        << "en_US" << QStringList{"ca.wav", "Ba.wav", "ala.wav"}
-        << QStringList{"ala.wav", "Ba.wav", "ca.wav"};
-    QTest::newRow("extension counts") << "en_US" << QStringList{"ba.wav", "b.wav", "ba.WAV"}
-                                      << QStringList{"b.wav", "ba.WAV", "ba.wav"};
+        << QStringList{"ca.wav", "Ba.wav", "ala.wav"} << QStringList{"ala.wav", "Ba.wav", "ca.wav"};
+    QTest::newRow("extension counts")
+        << QStringList{"ba.wav", "b.wav", "ba.WAV"} << QStringList{"b.wav", "ba.WAV", "ba.wav"};
     // Names that differ only in case keep one order, whatever came first.
     QTest::newRow("case ties by bytes, one way")
-        << "en_US" << QStringList{"ba.wav", "BA.wav"} << QStringList{"BA.wav", "ba.wav"};
+        << QStringList{"ba.wav", "BA.wav"} << QStringList{"BA.wav", "ba.wav"};
     QTest::newRow("case ties by bytes, other way")
-        << "en_US" << QStringList{"BA.wav", "ba.wav"} << QStringList{"BA.wav", "ba.wav"};
-    // In Polish, ć is a letter of its own after c, and ą after a.
-    QTest::newRow("Polish letters")
-        << "pl_PL" << QStringList{"ćma.wav", "czy.wav", "ąb.wav", "b.wav", "az.wav"}
-        << QStringList{"az.wav", "ąb.wav", "b.wav", "czy.wav", "ćma.wav"};
+        << QStringList{"BA.wav", "ba.wav"} << QStringList{"BA.wav", "ba.wav"};
+    QTest::newRow("Polish case ties by bytes")
+        << QStringList{"źle.wav", "ŹLE.wav"} << QStringList{"ŹLE.wav", "źle.wav"};
+    // Each Polish letter is a letter of its own right after its base.
+    QTest::newRow("ą after a") << QStringList{"ąb.wav", "az.wav", "b.wav"}
+                               << QStringList{"az.wav", "ąb.wav", "b.wav"};
+    QTest::newRow("ć after c") << QStringList{"ćma.wav", "czy.wav", "da.wav"}
+                               << QStringList{"czy.wav", "ćma.wav", "da.wav"};
+    QTest::newRow("ę after e") << QStringList{"ęa.wav", "ez.wav", "fa.wav"}
+                               << QStringList{"ez.wav", "ęa.wav", "fa.wav"};
+    QTest::newRow("ł after l") << QStringList{"ła.wav", "lz.wav", "ma.wav"}
+                               << QStringList{"lz.wav", "ła.wav", "ma.wav"};
+    QTest::newRow("ń after n") << QStringList{"ńa.wav", "nz.wav", "oa.wav"}
+                               << QStringList{"nz.wav", "ńa.wav", "oa.wav"};
+    QTest::newRow("ó after o") << QStringList{"óa.wav", "oz.wav", "pa.wav"}
+                               << QStringList{"oz.wav", "óa.wav", "pa.wav"};
+    QTest::newRow("ś after s") << QStringList{"śa.wav", "sz.wav", "ta.wav"}
+                               << QStringList{"sz.wav", "śa.wav", "ta.wav"};
+    QTest::newRow("ź then ż after z") << QStringList{"ża.wav", "źa.wav", "zz.wav"}
+                                      << QStringList{"zz.wav", "źa.wav", "ża.wav"};
+    QTest::newRow("capitals in Polish order")
+        << QStringList{"ŻA.wav", "Źa.wav", "ZZ.wav", "ćma.wav", "CZY.wav"}
+        << QStringList{"CZY.wav", "ćma.wav", "ZZ.wav", "Źa.wav", "ŻA.wav"};
 }
 
 void TestFolder::order()
 {
-    QFETCH(QString, locale);
+    QCOMPARE(QLocale::system().language(), QLocale::C);
     QFETCH(QStringList, input);
     QFETCH(QStringList, expected);
 
-    folder::sortNames(input, QLocale(locale));
+    folder::sortNames(input);
     QCOMPARE(input, expected);
+}
+
+void TestFolder::orderDoesNotDependOnTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C.UTF-8") << "C.UTF-8";
+    QTest::newRow("en_US.UTF-8") << "en_US.UTF-8";
+    QTest::newRow("pl_PL.UTF-8") << "pl_PL.UTF-8";
+}
+
+void TestFolder::orderDoesNotDependOnTheLocale()
+{
+    // The second bundled folder, listed by this program started afresh
+    // under each locale.
+    QFETCH(QString, locale);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("LANG"), locale);
+    env.remove(QStringLiteral("LANGUAGE"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--list"), QStringLiteral(KIRELA_SOURCE_DIR "/Zasoby/Zasoby_2")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), QStringLiteral("LOCALE ") + QLocale(locale.section(QLatin1Char('.'), 0, 0)).name());
+    QCOMPARE(lines.mid(1), QStringList({"ćma.wav", "dą.wav", "gę.wav", "koń.wav", "kó.wav", "ła.wav",
+                                        "śpi.wav", "źle.wav", "ża.wav"}));
+}
+
+void TestFolder::decodeFileName_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("ASCII") << QByteArray("ba.wav") << "ba.wav" << true;
+    QTest::newRow("UTF-8 Polish") << QByteArray("\xC5\xBC" "aba.wav") << "żaba.wav" << true;
+    QTest::newRow("a Windows byte for ż") << QByteArray("\xBF" "aba.wav") << Mark + "aba.wav" << false;
+    QTest::newRow("one mark for each byte")
+        << QByteArray("\xB3\xB9" "ka.wav") << Mark + Mark + "ka.wav" << false;
+    QTest::newRow("cut-off sequence") << QByteArray("a\xC5" ".wav") << "a" + Mark + ".wav" << false;
+    QTest::newRow("cut-off three-byte sequence")
+        << QByteArray("a\xE2\x82" ".wav") << "a" + Mark + Mark + ".wav" << false;
+    QTest::newRow("overlong form") << QByteArray("\xC0\xAF" ".wav") << Mark + Mark + ".wav" << false;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80" ".wav") << Mark + Mark + Mark + ".wav" << false;
+    QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x90\xB1" ".wav") << QString::fromUtf8("\xF0\x9F\x90\xB1.wav") << true;
+    QTest::newRow("the mark itself is valid") << QByteArray("\xEF\xBF\xBD" ".wav") << Mark + ".wav" << true;
+}
+
+void TestFolder::decodeFileName()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(bool, valid);
+    bool ok = !valid;
+    QCOMPARE(folder::decodeFileName(bytes, &ok), shown);
+    QCOMPARE(ok, valid);
+}
+
+void TestFolder::namesNotInUtf8AreListedAndReported()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray d = QFile::encodeName(tmp.path());
+    // "żaba" and "łąka" as an old Windows archive stores them.
+    const QList<QByteArray> raw{QByteArray("ba.wav"), QByteArray("\xBF" "aba.wav"),
+                                QByteArray("\xB3\xB9" "ka.WAV"), QByteArray("\xBF" "aba.mp3"),
+                                QByteArray(".\xBF" "a.wav")};
+    // Qt cannot remove these names itself.
+    const auto removeRaw = qScopeGuard([&] {
+        for (const QByteArray &name : raw)
+            ::unlink((d + '/' + name).constData());
+    });
+    for (const QByteArray &name : raw)
+        QVERIFY(touchRaw(d, name));
+
+    QStringList notUtf8;
+    const QStringList listed = folder::listRecordings(tmp.path(), &notUtf8);
+    const QString zaba = Mark + QStringLiteral("aba.wav");
+    const QString laka = Mark + Mark + QStringLiteral("ka.WAV");
+    QCOMPARE(listed.size(), 3);
+    QVERIFY(listed.contains(QStringLiteral("ba.wav")));
+    QVERIFY(listed.contains(zaba));
+    QVERIFY(listed.contains(laka));
+    QCOMPARE(QSet<QString>(notUtf8.begin(), notUtf8.end()), QSet<QString>({zaba, laka}));
+    // Reported as the first offender in list order.
+    const folder::NameCheck check = folder::checkNames(listed, notUtf8);
+    QVERIFY(!check.pass);
+    QCOMPARE(check.kind, NameOffence::NotUtf8);
+    QCOMPARE(check.name, listed.at(listed.indexOf(zaba) < listed.indexOf(laka) ? listed.indexOf(zaba)
+                                                                                 : listed.indexOf(laka)));
+    // Listing without asking for them still shows them.
+    QCOMPARE(folder::listRecordings(tmp.path()), listed);
 }
 
 void TestFolder::onlyRegularVisibleRecordingsAreListed()
@@ -153,10 +307,10 @@ void TestFolder::onlyRegularVisibleRecordingsAreListed()
     // A pipe must be neither listed nor opened: opening it would block.
     QCOMPARE(mkfifo((d + "/pipe.wav").constData(), 0600), 0);
 
-    const QStringList listed = folder::listRecordings(dir, QLocale(QStringLiteral("en_US")));
+    const QStringList listed = folder::listRecordings(dir);
     QCOMPARE(listed, QStringList({"ba.wav", "BE.WAV", "Ci.Wav", "link.wav"}));
     // With and without the trailing delimiter alike.
-    QCOMPARE(folder::listRecordings(dir + QLatin1Char('/'), QLocale(QStringLiteral("en_US"))),
+    QCOMPARE(folder::listRecordings(dir + QLatin1Char('/')),
              listed);
 }
 
@@ -170,6 +324,8 @@ void TestFolder::missingOrFileFolderGivesNothing()
     f.close();
     QVERIFY(folder::listRecordings(tmp.path() + QStringLiteral("/nothing")).isEmpty());
     QVERIFY(folder::listRecordings(file).isEmpty());
+    // A NUL in the text does not cut it short to another folder.
+    QVERIFY(folder::listRecordings(tmp.path() + QChar(0) + QStringLiteral("/nothing")).isEmpty());
     QCOMPARE(folder::listRecordings(tmp.path()), QStringList{"ba.wav"});
 }
 
@@ -189,5 +345,26 @@ void TestFolder::listingPath()
     QCOMPARE(folder::listingPath(text), path);
 }
 
-QTEST_GUILESS_MAIN(TestFolder)
+int main(int argc, char **argv)
+{
+    // "--list FOLDER": print the locale and the folder's recordings in list
+    // order, one a line.
+    if (argc == 3 && qstrcmp(argv[1], "--list") == 0) {
+        QCoreApplication app(argc, argv);
+        std::printf("LOCALE %s\n", qPrintable(QLocale::system().name()));
+        for (const QString &name : folder::listRecordings(QString::fromUtf8(argv[2])))
+            std::printf("%s\n", name.toUtf8().constData());
+        return 0;
+    }
+    // The rest runs under the C locale, the default of many small systems,
+    // where an order by code points would be wrong.
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANG", "C.UTF-8");
+    qunsetenv("LANGUAGE");
+    QCoreApplication app(argc, argv);
+    TestFolder test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_folder.moc"

@@ -9,15 +9,19 @@
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -94,12 +98,13 @@ private slots:
     void moreThanNine();
     void folderWithoutRecordings();
     void trailingDelimiterIsKept();
-    void typingScansEveryKeystroke();
+    void typingScansOnceStill();
     void unchangedTextDoesNotScan();
     void startWithoutRecordings();
 
     void badNameEndsTheProgram_data();
     void badNameEndsTheProgram();
+    void nameNotInUtf8EndsTheProgram();
 
 private:
     QString dir(const QString &name) const { return tmp_->path() + QLatin1Char('/') + name; }
@@ -244,25 +249,81 @@ void TestFolderScan::trailingDelimiterIsKept()
     QCOMPARE(tileCaptions(), padded({"Ba", "be", "bi"}));
 }
 
-void TestFolderScan::typingScansEveryKeystroke()
+void TestFolderScan::typingScansOnceStill()
 {
     windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
-    QLineEdit *edit = FParametry->DEKatalog->lineEdit();
-    edit->setText(dir(QStringLiteral("Zasoby/Zasoby")));
-    QCOMPARE(moments_.size(), 1);
-    QVERIFY(!FParametry->BOK->isEnabled());
+    DirectoryEdit *field = FParametry->DEKatalog;
+    QLineEdit *edit = field->lineEdit();
+    QTimer *typing = field->typingTimer();
+    int scans = 0;
+    connect(field, &DirectoryEdit::textChanged, this, [&] { ++scans; });
+    const QStringList loaded = tileCaptions();
+    const QString before = FParametry->FileListBox1->folder();
 
-    edit->setFocus();
-    edit->end(false);
-    QTest::keyClicks(edit, QStringLiteral("_2"));
-    // "…/Zasoby_" names no folder: one more message; "…/Zasoby_2" is good.
-    QCOMPARE(moments_.size(), 2);
-    QVERIFY(FParametry->BOK->isEnabled());
+    // A new path typed key by key over the old one: "/", "/t", "/tm" ...
+    // none of them is scanned while the typing goes on.
+    const QString good = dir(QStringLiteral("Zasoby/Zasoby_2"));
+    edit->selectAll();
+    QTest::keyClicks(edit, good);
+    QCOMPARE(edit->text(), good);
+    QCOMPARE(scans, 0);
+    QVERIFY(moments_.isEmpty());
+    QCOMPARE(FParametry->FileListBox1->folder(), before);
+    QCOMPARE(tileCaptions(), loaded);
+    QVERIFY(typing->isActive());
+    QCOMPARE(typing->interval(), 600);
+    QVERIFY(typing->isSingleShot());
+
+    // The pause ends: the text the typing stopped at is scanned once.
+    typing->setInterval(0);
+    QTRY_COMPARE(scans, 1);
+    typing->setInterval(DirectoryEdit::TypingPause);
+    QVERIFY(moments_.isEmpty());
+    QCOMPARE(FParametry->FileListBox1->folder(), good);
     QCOMPARE(tileCaptions(), padded({"ko", "ty"}));
+    QVERIFY(FParametry->BOK->isEnabled());
+    field->typingSettled();
+    QCOMPARE(scans, 1);
 
+    // Enter scans at once; a folder without recordings gets its message.
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QCOMPARE(moments_.size(), 3);
+    QCOMPARE(scans, 1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(scans, 2);
+    QVERIFY(!typing->isActive());
+    QCOMPARE(moments_.size(), 1);
+    QCOMPARE(moments_.last().message.title, QStringLiteral("Error"));
     QVERIFY(!FParametry->BOK->isEnabled());
+
+    // A key typed and taken back is no change.
+    QTest::keyClick(edit, Qt::Key_X);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    field->typingSettled();
+    QCOMPARE(scans, 2);
+
+    // Pasted text waits like typed text.
+    QGuiApplication::clipboard()->setText(QStringLiteral("2"));
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), good);
+    QCOMPARE(scans, 2);
+    QVERIFY(typing->isActive());
+    field->typingSettled();
+    QCOMPARE(scans, 3);
+    QVERIFY(FParametry->BOK->isEnabled());
+    QCOMPARE(moments_.size(), 1);
+
+    // A text set by the program is scanned at once and drops the typed text
+    // still waiting.
+    QTest::keyClicks(edit, QStringLiteral("/x"));
+    QVERIFY(typing->isActive());
+    FParametry->BDomyslne->click();
+    QVERIFY(!typing->isActive());
+    QCOMPARE(scans, 4);
+    QCOMPARE(edit->text(), before);
+    QCOMPARE(tileCaptions(), loaded);
+    field->typingSettled();
+    QCOMPARE(scans, 4);
 }
 
 void TestFolderScan::unchangedTextDoesNotScan()
@@ -365,6 +426,33 @@ void TestFolderScan::badNameEndsTheProgram()
         QVERIFY(run.lines.contains(QStringLiteral("DIALOG OPEN")));
     else
         QVERIFY(!run.lines.contains(QStringLiteral("WINDOWS CREATED")));
+}
+
+void TestFolderScan::nameNotInUtf8EndsTheProgram()
+{
+    // "żaba" as an old Windows archive stores it: ż is the one byte 0xBF.
+    // It is reported with a replacement mark in place of the byte, at
+    // start, before any window is created.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString folder = work.path() + QStringLiteral("/Zasoby/Zasoby_1");
+    testsupport::writeRecordings(folder, {"ba.wav", "ze.wav"});
+    const QByteArray name = QFile::encodeName(folder) + "/\xBF" "aba.wav";
+    FILE *out = std::fopen(name.constData(), "wb");
+    QVERIFY(out);
+    std::fputs("RIFF", out);
+    std::fclose(out);
+    // Qt cannot remove this name itself.
+    const auto removeRaw = qScopeGuard([&] { std::remove(name.constData()); });
+
+    const ChildRun run = runChild(work.path());
+    QCOMPARE(run.exitCode, 0);
+    const QString message = QStringLiteral(
+        "MESSAGE error Kirela | Nazwa pliku nie jest zapisana w UTF-8 :\\n\\n\uFFFDaba.wav\\n\\n"
+        "Popraw nazwę!\\nProgram zostanie zamknięty.");
+    QCOMPARE(run.lines.filter(QStringLiteral("MESSAGE")), QStringList{message});
+    QCOMPARE(run.lines.last(), message);
+    QVERIFY(!run.lines.contains(QStringLiteral("WINDOWS CREATED")));
 }
 
 QTEST_MAIN(TestFolderScan)

@@ -3,11 +3,14 @@
 // size and font of the tiles, and the rule that only OK closes it.
 
 #include "app/shared_state.h"
+#include "app/startup.h"
 #include "app/u_operacje.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,6 +38,7 @@ private slots:
     void cancelKeepsOpenAndOkUsesRestoredColour();
     void onlyOkCloses_data();
     void onlyOkCloses();
+    void qtDialogsSpeakPolish();
 
 private:
     QString dir(const QString &name) const { return tmp_->path() + QLatin1Char('/') + name; }
@@ -349,6 +353,33 @@ void TestSettings::onlyOkCloses()
     // No button was pressed: neither OK (colour) nor cancel (red undone).
     QCOMPARE(FOperacje->SyllableColour, 0u);
     QVERIFY(FParametry->RBRed->isChecked());
+}
+
+void TestSettings::qtDialogsSpeakPolish()
+{
+    // The program's start installed Qt's Polish texts (the test's start did
+    // the same), whatever the locale the tests run in.
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+
+    // The folder picker as the browse button opens it, when the platform
+    // has no picker of its own.
+    QFileDialog picker(nullptr);
+    picker.setOption(QFileDialog::DontUseNativeDialog);
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOption(QFileDialog::ShowDirsOnly);
+    QCOMPARE(picker.windowTitle(), QStringLiteral("Znajdź katalog"));
+    QStringList pickerButtons;
+    for (QAbstractButton *b : picker.findChild<QDialogButtonBox *>()->buttons())
+        pickerButtons << b->text();
+    pickerButtons.sort();
+    QCOMPARE(pickerButtons, QStringList({"&Wybierz", "Anuluj"}));
+
+    // A missing translation file changes nothing.
+    QTemporaryDir none;
+    QVERIFY(!loadQtTranslations(none.path()));
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Find Directory"), QStringLiteral("Znajdź katalog"));
 }
 
 QTEST_MAIN(TestSettings)
