@@ -1,22 +1,28 @@
-// Reports how quickly a playback gets going through the SDL output:
-//  - the time PlayNow takes to return (copy, read, decode, hand over),
-//  - the onset: from PlayNow's return until the device takes the first
-//    buffer of the new sound,
-//  - the whole delayed path: from Play with the delay set until the onset.
-// Uses the dummy driver unless SDL_AUDIODRIVER says otherwise (the disk
-// driver works too; its onset is exact only to a buffer).
+// Reports how a playback gets going and what it costs, through the real
+// SDL output and the player, as a press on a tile does it:
+//  - the onset: from Play with the delay set (the press) until the device
+//    takes the first buffer of the sound (1000 ms asked), median and 90th
+//    percentile, for a 1-minute and a 60-minute recording;
+//  - the peak resident memory above the idle program while each plays, and
+//    for a 1 GiB file and a header that claims 1 Hz (both refused);
+//  - that the 60-minute recording decodes whole, and how long that takes.
+// Uses SDL's disk driver writing to /dev/null unless SDL_AUDIODRIVER says
+// otherwise (its onset is exact to a buffer, 10.7 ms).
 
 #include "app/shared_state.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
 #include "platform/sound.h"
+#include "platform/sound_decoder.h"
+#include "platform/tempcopy.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -24,16 +30,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QByteArray wav(int channels, int rate, int bits, int frames, bool isFloat)
+QByteArray header(int channels, int rate, quint32 dataBytes)
 {
-    const quint32 block = quint32(channels * bits / 8);
-    const quint32 dataBytes = block * quint32(frames);
     QByteArray b;
     auto put = [&b](quint32 v, int n) {
         for (int i = 0; i < n; ++i)
@@ -43,17 +52,55 @@ QByteArray wav(int channels, int rate, int bits, int frames, bool isFloat)
     put(36 + dataBytes, 4);
     b.append("WAVEfmt ");
     put(16, 4);
-    put(isFloat ? 3 : 1, 2);
+    put(1, 2);
     put(quint32(channels), 2);
     put(quint32(rate), 4);
-    put(quint32(rate) * block, 4);
-    put(block, 2);
-    put(quint32(bits), 2);
+    put(quint32(rate * channels * 2), 4);
+    put(quint32(channels * 2), 2);
+    put(16, 2);
     b.append("data");
     put(dataBytes, 4);
-    QByteArray data(qsizetype(dataBytes), '\x11');
-    b.append(data);
     return b;
+}
+
+// A 16-bit PCM recording of `seconds` of quiet noise (real data, not a
+// hole, so that the copy reads and writes every byte).
+bool writeRecording(const QString &path, int channels, int rate, int seconds)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const quint32 bytes = quint32(channels * 2) * quint32(rate) * quint32(seconds);
+    f.write(header(channels, rate, bytes));
+    std::minstd_rand rng(1);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < block.size(); i += 2)
+        qToLittleEndian(qint16(int(rng() % 2001) - 1000), block.data() + i);
+    for (quint32 left = bytes; left > 0;) {
+        const quint32 n = std::min<quint32>(left, quint32(block.size()));
+        if (f.write(block.constData(), n) != qint64(n))
+            return false;
+        left -= n;
+    }
+    return true;
+}
+
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 double ms(Clock::duration d)
@@ -61,122 +108,155 @@ double ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-struct Stats {
-    double min, median, max;
-};
-
-Stats stats(std::vector<double> v)
+double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
 }
 
-void report(const char *what, const std::vector<double> &values)
+// Lets the event loop run for `msecs` milliseconds, or until `done`, which
+// is looked at every millisecond (the loop sleeps in between).
+template<typename F>
+void runFor(int msecs, F done)
 {
-    const Stats s = stats(values);
-    std::printf("%-52s n=%-3zu min %8.3f  median %8.3f  max %8.3f ms\n", what, values.size(),
-                s.min, s.median, s.max);
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (t.elapsed() >= msecs || done())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
 }
 
-// Waits, without the event loop, until the device has begun the sound.
-bool waitForOnset(platform::SdlSoundOutput &out, Clock::time_point *at)
+struct Figures {
+    std::vector<double> onsets;
+    qint64 peakAboveIdleKb = 0;
+    int alerts = 0;
+};
+
+class CountingOutput : public platform::SdlSoundOutput {
+public:
+    int alerts = 0;
+    void alert() override { ++alerts; }
+};
+
+// Presses, as a tile does, `times` times: the delayed Play, then the sound
+// for `playMs`, then the return to the board.
+Figures presses(CountingOutput &out, const QString &recording, int times, int playMs, qint64 idleKb)
 {
-    const auto limit = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < limit) {
-        if (auto onset = out.lastOnset()) {
-            *at = *onset;
-            return true;
-        }
-        QThread::usleep(200);
+    Figures f;
+    TSoundPlayer &player = *Shared.Player;
+    for (int i = 0; i < times; ++i) {
+        resetPeak();
+        const int alertsBefore = out.alerts;
+        const auto press = Clock::now();
+        player.FileName = recording;
+        player.Delayed = true;
+        player.Play();
+        runFor(30000, [&] { return out.lastOnset().has_value() || out.alerts > alertsBefore; });
+        if (auto onset = out.lastOnset())
+            f.onsets.push_back(ms(*onset - press));
+        runFor(playMs, [] { return false; });
+        f.peakAboveIdleKb = std::max(f.peakAboveIdleKb, statusKb("VmHWM:") - idleKb);
+        player.Release();
+        // A long sound goes on after the return; a short silent one ends it.
+        out.close();
+        f.alerts += out.alerts - alertsBefore;
     }
-    return false;
+    return f;
+}
+
+void report(const char *what, const Figures &f)
+{
+    if (f.onsets.empty()) {
+        std::printf("%-44s no onset, %d alerts, peak +%lld kB over idle\n", what, f.alerts,
+                    qlonglong(f.peakAboveIdleKb));
+        return;
+    }
+    std::printf("%-44s n=%-2zu onset median %7.1f ms  p90 %7.1f ms  max %7.1f ms; peak +%.1f MB over idle\n",
+                what, f.onsets.size(), percentile(f.onsets, 0.5), percentile(f.onsets, 0.9),
+                percentile(f.onsets, 1.0), double(f.peakAboveIdleKb) / 1024.0);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::setenv("SDL_AUDIODRIVER", "disk", 0);
+    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     kirelaInitResources();
     QApplication app(argc, argv);
     QTemporaryDir temp;
     if (!temp.isValid())
         return 1;
-    qputenv("TEMP", QFile::encodeName(temp.path()));
+    qputenv("TEMP", QFile::encodeName(temp.path() + QStringLiteral("/kopie")));
+    QDir(temp.path()).mkdir(QStringLiteral("kopie"));
 
-    platform::SdlSoundOutput &out = platform::sdlSoundOutput();
-    if (!out.open()) {
-        std::printf("no audio device (driver %s)\n", qgetenv("SDL_AUDIODRIVER").constData());
+    const QString oneSecond = temp.filePath(QStringLiteral("sekunda.wav"));
+    const QString fiveSeconds = temp.filePath(QStringLiteral("piec_sekund.wav"));
+    const QString oneMinute = temp.filePath(QStringLiteral("minuta.wav"));
+    const QString sixtyMinutes = temp.filePath(QStringLiteral("godzina.wav"));
+    const QString oneGiB = temp.filePath(QStringLiteral("gigabajt.wav"));
+    const QString oneHz = temp.filePath(QStringLiteral("jeden_herc.wav"));
+    std::printf("writing recordings...\n");
+    std::fflush(stdout);
+    if (!writeRecording(oneSecond, 1, 44100, 1) || !writeRecording(fiveSeconds, 2, 96000, 5) || !writeRecording(oneMinute, 2, 48000, 60) || !writeRecording(sixtyMinutes, 1, 22050, 3600))
         return 1;
+    {
+        QFile f(oneGiB);
+        if (!f.open(QIODevice::WriteOnly) || f.write(header(2, 48000, 1u << 30)) != 44 || !f.resize(44 + (qint64(1) << 30)))
+            return 1;
+        QFile g(oneHz);
+        if (!g.open(QIODevice::WriteOnly))
+            return 1;
+        g.write(header(1, 1, 2800));
+        g.write(QByteArray(2800, '\x10'));
     }
-    const platform::DeviceFormat f = *out.deviceFormat();
-    std::printf("device: %d Hz, %d channels, format 0x%04x, buffer %d frames (%.2f ms)\n",
-                f.rate, f.channels, unsigned(f.format), f.frames, 1000.0 * f.frames / f.rate);
 
     new TFOperacje();
-    TSoundPlayer &player = *Shared.Player;
+    CountingOutput out;
+    platform::setSoundOutput(&out);
+    runFor(200, [] { return false; });
+    const qint64 idleKb = statusKb("VmRSS:");
+    std::printf("idle resident memory %.1f MB; driver %s\n", double(idleKb) / 1024.0,
+                qgetenv("SDL_AUDIODRIVER").constData());
 
-    struct Case {
-        const char *name;
-        QByteArray data;
-    };
-    const Case cases[] = {
-        {"1 s, 16-bit mono 44.1 kHz (resampled)", wav(1, 44100, 16, 44100, false)},
-        {"1 s, float stereo 48 kHz (as the device)", wav(2, 48000, 32, 48000, true)},
-        {"5 s, 16-bit stereo 96 kHz (resampled)", wav(2, 96000, 16, 5 * 96000, false)},
-    };
+    report("1 second, 16-bit mono 44.1 kHz (88 kB)", presses(out, oneSecond, 20, 300, idleKb));
+    report("5 seconds, 16-bit stereo 96 kHz (1.9 MB)", presses(out, fiveSeconds, 20, 300, idleKb));
+    report("1 minute, 16-bit stereo 48 kHz (11 MB)", presses(out, oneMinute, 20, 300, idleKb));
+    if (argc > 1 && std::strcmp(argv[1], "--short") == 0)
+        return 0;
+    report("60 minutes, 16-bit mono 22.05 kHz (159 MB)", presses(out, sixtyMinutes, 6, 1000, idleKb));
+    report("1 GiB file (refused before copying)", presses(out, oneGiB, 3, 100, idleKb));
+    report("header claims 1 Hz (refused)", presses(out, oneHz, 3, 100, idleKb));
 
-    for (const Case &c : cases) {
-        const QString path = temp.filePath(QStringLiteral("nagranie.wav"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(c.data) != c.data.size())
-            return 1;
-        file.close();
-        player.FileName = path;
-        player.Delayed = false;
-
-        std::vector<double> returns, onsets;
-        for (int i = 0; i < 30; ++i) {
-            const auto start = Clock::now();
-            player.Play();
-            const auto back = Clock::now();
-            Clock::time_point onset;
-            if (!waitForOnset(out, &onset))
-                continue;
-            returns.push_back(ms(back - start));
-            onsets.push_back(ms(onset - back));
-            QThread::msleep(15);
-        }
-        std::printf("%s\n", c.name);
-        if (returns.empty()) {
-            std::printf("  the device never began a sound\n");
-            continue;
-        }
-        report("  PlayNow returns after", returns);
-        report("  onset after PlayNow returned", onsets);
+    // The 60-minute recording whole, through the copy's decoder, as fast
+    // as it goes: every frame comes out.
+    {
+        const int fd = ::open(QFile::encodeName(sixtyMinutes).constData(), O_RDONLY | O_CLOEXEC);
+        QElapsedTimer t;
+        t.start();
+        resetPeak();
+        auto decoder = platform::SoundDecoder::fromDescriptor(fd, {48000, 2});
+        qint64 frames = 0;
+        if (decoder)
+            for (auto block = decoder->next(); !block.empty(); block = decoder->next())
+                frames += qint64(block.size() / 2);
+        std::printf("60 minutes decoded whole: %lld frames at 48 kHz (%.1f min) in %.1f s; peak +%.1f MB over idle\n",
+                    qlonglong(frames), double(frames) / 48000 / 60, double(t.elapsed()) / 1000,
+                    double(statusKb("VmHWM:") - idleKb) / 1024.0);
+        ::close(fd);
     }
 
-    // The delayed path, with the event loop running as in the program.
-    player.FileName = temp.filePath(QStringLiteral("nagranie.wav"));
-    player.Delayed = true;
-    std::vector<double> delays;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        player.Play();
-        QElapsedTimer wait;
-        wait.start();
-        while (FOperacje->TimerOpozniacz->isActive() && wait.elapsed() < 3000)
-            app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-        Clock::time_point onset;
-        if (waitForOnset(out, &onset))
-            delays.push_back(ms(onset - start));
-    }
-    if (!delays.empty())
-        report("delayed Play until onset (1000 ms asked)", delays);
-
+    platform::setSoundOutput(nullptr);
     delete FOperacje;
     Shared.reset();
-    out.close();
     return 0;
 }

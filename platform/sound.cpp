@@ -115,17 +115,19 @@ struct SdlSoundOutput::Impl {
     SDL_AudioSpec have{};
     bool held = false;
 
-    // Results of the workers come back to this object's thread.
+    // Failures of the workers come back to this object's thread.
     QObject context;
-    std::uint64_t generation = 0;
-    // The newest request, while it is being prepared.
-    std::unique_ptr<SoundJob> pending;
-    // The sound that plays; the audio thread reads it under the device lock.
-    std::unique_ptr<SoundJob> current;
-    bool currentStarted = false;
+    std::uint64_t serial = 0;
+    // Every request whose worker may still run, or whose sound plays.
+    std::vector<std::unique_ptr<SoundJob>> jobs;
+    // Under the device lock: the sound that plays, and the newest request
+    // while it is prepared. The audio thread starts `next` in place of
+    // `playing` as soon as its first frames are ready, without waiting for
+    // the event loop.
+    SoundJob *playing = nullptr;
+    SoundJob *next = nullptr;
+    bool started = false;
     bool endPosted = false;
-    // Superseded requests whose workers are still ending.
-    std::vector<std::unique_ptr<SoundJob>> retired;
     std::atomic<std::int64_t> onsetNs{-1};
 
     static void SDLCALL fill(void *userdata, Uint8 *stream, int len);
@@ -133,73 +135,78 @@ struct SdlSoundOutput::Impl {
     void lock() { api->LockAudioDevice(device); }
     void unlock() { api->UnlockAudioDevice(device); }
 
-    void retire(std::unique_ptr<SoundJob> job)
+    // Ends the workers of requests that neither play nor wait to.
+    void reap()
     {
-        if (job) {
-            job->cancel();
-            retired.push_back(std::move(job));
-        }
-        std::erase_if(retired, [](const std::unique_ptr<SoundJob> &j) { return j->finished(); });
+        if (device != 0)
+            lock();
+        std::erase_if(jobs, [this](const std::unique_ptr<SoundJob> &j) {
+            if (j.get() == playing || j.get() == next)
+                return false;
+            j->cancel();
+            return j->finished();
+        });
+        if (device != 0)
+            unlock();
     }
 
-    // Puts `next` in place of the sound that plays (nothing: silence).
-    void replaceCurrent(std::unique_ptr<SoundJob> next)
+    void failed(std::uint64_t id, SoundJob::Outcome what)
     {
-        onsetNs.store(-1);
-        lock();
-        current.swap(next);
-        currentStarted = false;
-        endPosted = false;
-        unlock();
-        retire(std::move(next));
-    }
-
-    void outcome(std::uint64_t gen, SoundJob::Outcome what)
-    {
-        if (gen != generation || !pending)
+        if (device == 0 || !next || next->id != id)
             return;
-        switch (what) {
-        case SoundJob::Outcome::Ready:
-            replaceCurrent(std::move(pending));
-            break;
-        case SoundJob::Outcome::NotPlayable:
+        lock();
+        if (what == SoundJob::Outcome::NotPlayable && playing) {
             // As any new request, this one ends the sound that plays.
-            replaceCurrent(nullptr);
-            retire(std::move(pending));
-            self->alert();
-            break;
-        case SoundJob::Outcome::CopyFailed:
-        case SoundJob::Outcome::TooLarge:
-            retire(std::move(pending));
-            self->alert();
-            break;
+            playing->cancel();
+            playing = nullptr;
         }
+        next = nullptr;
+        unlock();
+        self->alert();
+        reap();
         closeWhenIdle();
+    }
+
+    bool busy()
+    {
+        if (device == 0)
+            return false;
+        lock();
+        const bool b = next || (playing && !playing->drained());
+        unlock();
+        return b;
     }
 
     void closeWhenIdle()
     {
-        if (held || pending || device == 0)
-            return;
-        if (current && !current->drained())
-            return;
-        self->close();
+        if (!held && device != 0 && !busy())
+            self->close();
     }
 };
 
 void SDLCALL SdlSoundOutput::Impl::fill(void *userdata, Uint8 *stream, int len)
 {
     auto *d = static_cast<Impl *>(userdata);
+    if (d->next && d->next->ready()) {
+        // The newest request takes the place of the sound that plays, from
+        // its beginning.
+        if (d->playing)
+            d->playing->cancel();
+        d->playing = d->next;
+        d->next = nullptr;
+        d->started = false;
+        d->endPosted = false;
+    }
     const int frameBytes = int(sizeof(float)) * d->have.channels;
     const std::int64_t frames = len / frameBytes;
     std::int64_t n = 0;
-    if (d->current) {
-        n = d->current->pull(reinterpret_cast<float *>(stream), frames);
-        if (n > 0 && !d->currentStarted) {
-            d->currentStarted = true;
+    if (d->playing) {
+        n = d->playing->pull(reinterpret_cast<float *>(stream), frames);
+        if (n > 0 && !d->started) {
+            d->started = true;
             d->onsetNs.store(nowNs());
         }
-        if (!d->endPosted && d->current->drained()) {
+        if (!d->endPosted && d->playing->drained()) {
             // The sound is over: the device may close, from the event loop.
             d->endPosted = true;
             QMetaObject::invokeMethod(&d->context, [d] { d->closeWhenIdle(); }, Qt::QueuedConnection);
@@ -265,7 +272,6 @@ bool SdlSoundOutput::open()
 
 void SdlSoundOutput::close()
 {
-    ++d->generation;
     if (d->device != 0) {
         // Waits for the audio thread to end.
         d->api->CloseAudioDevice(d->device);
@@ -275,13 +281,15 @@ void SdlSoundOutput::close()
         d->api->QuitSubSystem(SDL_INIT_AUDIO);
         d->sdlStarted = false;
     }
-    // The workers stop within a block; their threads end here.
-    d->pending.reset();
-    d->current.reset();
-    d->retired.clear();
-    d->currentStarted = false;
+    d->playing = nullptr;
+    d->next = nullptr;
+    d->started = false;
     d->endPosted = false;
     d->onsetNs.store(-1);
+    // The workers stop within a block; their threads end here.
+    for (const auto &job : d->jobs)
+        job->cancel();
+    d->jobs.clear();
 }
 
 bool SdlSoundOutput::isOpen() const
@@ -291,7 +299,7 @@ bool SdlSoundOutput::isOpen() const
 
 bool SdlSoundOutput::busy() const
 {
-    return d->pending || (d->current && !d->current->drained());
+    return d->busy();
 }
 
 std::optional<DeviceFormat> SdlSoundOutput::deviceFormat() const
@@ -322,12 +330,18 @@ void SdlSoundOutput::playRecording(const QString &recording, const QString &copy
         alert();
         return;
     }
-    const std::uint64_t gen = ++d->generation;
-    d->retire(std::move(d->pending));
-    d->pending = std::make_unique<SoundJob>(recording, copyPath,
-                                            SoundTarget{d->have.freq, d->have.channels});
+    auto job = std::make_unique<SoundJob>(recording, copyPath,
+                                          SoundTarget{d->have.freq, d->have.channels});
+    job->id = ++d->serial;
     Impl *impl = d.get();
-    d->pending->start(&d->context, [impl, gen](SoundJob::Outcome what) { impl->outcome(gen, what); });
+    const std::uint64_t id = job->id;
+    job->start(&d->context, [impl, id](SoundJob::Outcome what) { impl->failed(id, what); });
+    // An older request still being prepared never starts now.
+    d->lock();
+    d->next = job.get();
+    d->unlock();
+    d->jobs.push_back(std::move(job));
+    d->reap();
 }
 
 void SdlSoundOutput::hold()

@@ -56,21 +56,14 @@ void SoundJob::run(QObject *context, Report report)
         finished_.store(true);
         return;
     }
-    bool ready = false;
     while (!block.empty() && !cancel_.load()) {
         sourceFrames_.store(decoder->framesRead());
-        if (!ready && written_.load() >= ring_.size() / 4) {
-            tell(Outcome::Ready);
-            ready = true;
-        }
         if (!push(block))
             break;
         block = decoder->next();
     }
     sourceFrames_.store(decoder->framesRead());
     decodeEnded_.store(true);
-    if (!ready)
-        tell(Outcome::Ready);
     finished_.store(true);
 }
 
@@ -94,6 +87,7 @@ bool SoundJob::push(std::span<const float> block)
         n = std::min(n, capacity - at);
         std::copy(block.begin(), block.begin() + std::ptrdiff_t(n), ring_.begin() + std::ptrdiff_t(at));
         written_.store(w + n, std::memory_order_release);
+        ready_.store(true);
         block = block.subspan(size_t(n));
     }
     return true;

@@ -2,8 +2,9 @@
 // One playback request, prepared off the event loop: a worker thread copies
 // the recording to the temporary copy, opens the copy through the
 // descriptor it wrote, and decodes it block by block into a bounded buffer
-// that the audio device drains. What becomes of the request (copied and
-// ready, or failed) comes back queued to the thread of a chosen QObject.
+// that the audio device drains. The device's thread sees when the first
+// frames are ready; a failure comes back queued to the thread of a chosen
+// QObject.
 
 #include "platform/sound_decoder.h"
 #include "platform/tempcopy.h"
@@ -24,7 +25,6 @@ namespace platform {
 class SoundJob {
 public:
     enum class Outcome {
-        Ready,       // the first frames are waiting in the buffer
         CopyFailed,  // no copy was made (or it failed); nothing plays
         TooLarge,    // over MaxRecordingBytes, refused before copying
         NotPlayable, // copied, but not a WAV recording we can play
@@ -40,21 +40,26 @@ public:
     SoundJob(const SoundJob &) = delete;
     SoundJob &operator=(const SoundJob &) = delete;
 
-    // Starts the worker. `report` is called once, on the thread of
-    // `context`, unless the job is cancelled first. `context` must outlive
-    // the job.
+    // Starts the worker. `report` is called at most once, on the thread of
+    // `context`, when the request fails and the job was not cancelled
+    // first. `context` must outlive the job.
     void start(QObject *context, Report report);
     // Asks the worker to stop; it reports nothing more.
     void cancel();
     bool cancelled() const { return cancel_.load(); }
     // The worker has finished (the thread may still need joining).
     bool finished() const { return finished_.load(); }
+    // The first frames are waiting in the buffer: the sound may start.
+    bool ready() const { return ready_.load(); }
 
     // For the device's thread: takes up to `frames` frames into `out`;
     // returns how many.
     std::int64_t pull(float *out, std::int64_t frames);
     // Decoding has ended and the buffer is empty: the sound is over.
     bool drained() const;
+
+    // Set by the owner, to tell its requests apart.
+    std::uint64_t id = 0;
 
     // Source frames decoded so far (for tests and figures).
     std::int64_t sourceFramesRead() const { return sourceFrames_.load(); }
@@ -71,6 +76,7 @@ private:
     std::thread thread_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> ready_{false};
     std::atomic<bool> decodeEnded_{false};
     std::atomic<std::int64_t> sourceFrames_{0};
 

@@ -126,22 +126,45 @@ CopyResult copyRecording(const QString &source, const QString &dest, const std::
 
     CopyStatus status = CopyStatus::Copied;
     std::int64_t total = 0;
+    // The kernel copies without bringing the bytes through here; where it
+    // cannot (another file system on an old kernel), read and write.
+    bool kernelCopy = true;
     char buf[64 * 1024];
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             status = CopyStatus::Cancelled;
             break;
         }
-        const ssize_t n = readSome(in.get(), buf, sizeof buf);
+        ssize_t n = -1;
+        if (kernelCopy) {
+            n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, 1 << 20, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && total == 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+            if (n < 0) {
+                status = CopyStatus::DestFailed;
+                break;
+            }
+        } else {
+            n = readSome(in.get(), buf, sizeof buf);
+            if (n < 0) {
+                status = CopyStatus::SourceUnreadable;
+                break;
+            }
+            if (n > 0 && !writeAll(out.get(), buf, size_t(n))) {
+                status = CopyStatus::DestFailed;
+                break;
+            }
+        }
         if (n == 0)
             break;
         total += n;
-        if (n < 0 || total > MaxRecordingBytes) { // a file that grows while we copy
-            status = n < 0 ? CopyStatus::SourceUnreadable : CopyStatus::TooLarge;
-            break;
-        }
-        if (!writeAll(out.get(), buf, size_t(n))) {
-            status = CopyStatus::DestFailed;
+        if (total > MaxRecordingBytes) { // a file that grows while we copy
+            status = CopyStatus::TooLarge;
             break;
         }
     }
