@@ -1,6 +1,7 @@
 #include "about/u_oprogramie.h"
 
 #include "app/u_operacje.h"
+#include "app/window_guard.h"
 #include "platform/browser.h"
 #include "platform/messages.h"
 #include "ui_u_oprogramie.h"
@@ -74,6 +75,7 @@ TFOprogramie::TFOprogramie(QWidget *parent) : QDialog(parent), ui(new Ui::TFOpro
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
+    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen);
 
     QPalette memoColours = Memo1->palette();
     memoColours.setColor(QPalette::Text, Qt::black);
@@ -118,7 +120,9 @@ void TFOprogramie::FormShow()
     QRect g = geometry();
     g.moveTop(main.top() + 37);
     g.moveLeft(main.left() + 8);
-    setGeometry(g);
+    // Under a window manager, moved only as far as its frame needs to stay
+    // on the screen.
+    setGeometry(WindowGuard::onScreen(this, g, FOperacje));
 }
 
 void TFOprogramie::Button1Click()

@@ -2,6 +2,7 @@
 
 #include "about/u_oprogramie.h"
 #include "app/shared_state.h"
+#include "app/window_guard.h"
 #include "board/u_pudlo.h"
 #include "settings/u_parametry.h"
 #include "ui_u_operacje.h"
@@ -74,6 +75,9 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    // Whatever a window manager still offers: the frame stays on screen, and
+    // a maximised or full-screen board goes back to its size and place.
+    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::KeepNormalState);
 
     // Letter heights are given in pixels, which a design file cannot hold.
     for (CaptionPanel *tile : tiles()) {
@@ -138,7 +142,7 @@ void TFOperacje::ParametryClick()
     QRect g = FParametry->geometry();
     g.moveTop(geometry().top() + 20);
     g.moveLeft(geometry().left() + 8);
-    FParametry->setGeometry(g);
+    FParametry->setGeometry(WindowGuard::onScreen(FParametry, g, this));
     FParametry->exec();
 }
 

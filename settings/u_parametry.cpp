@@ -2,6 +2,7 @@
 
 #include "app/colour.h"
 #include "app/u_operacje.h"
+#include "app/window_guard.h"
 #include "ui_u_parametry.h"
 
 #include <QCheckBox>
@@ -108,6 +109,10 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     // A title bar without any button; the frame stays resizable and the
     // controls keep their places at the top left.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A window manager that draws buttons all the same: a minimise brings the
+    // dialog straight back (it would hide the board with it), and a close
+    // request is refused (reject below).
+    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::StayShown);
     setBackground(this, palette().color(QPalette::Button));
 
     QPalette black = RBBlack->palette();

@@ -196,7 +196,9 @@ void TestAbout::notes()
 
 void TestAbout::showingFollowsMainWindow()
 {
-    const QPoint places[] = {QPoint(100, 120), QPoint(340, 60)};
+    // Both places leave the whole window on the screen (800 wide here), where
+    // the offsets hold exactly.
+    const QPoint places[] = {QPoint(100, 120), QPoint(200, 60)};
     for (int showing = 0; showing < 2; ++showing) {
         FOperacje->move(places[showing]);
         const QPoint expected = FOperacje->geometry().topLeft() + QPoint(8, 37);

@@ -19,6 +19,8 @@ private slots:
 
     void screens_data();
     void screens();
+    void frameKeptOnScreen_data();
+    void frameKeptOnScreen();
     void appliedToWindow();
     void showingAgainDoesNotLayOutAgain();
     void captionCleared();
@@ -65,6 +67,68 @@ void TestLayout::screens()
     }
     QCOMPARE(layout.window, window);
     QCOMPARE(layout.replay, replay);
+}
+
+void TestLayout::frameKeptOnScreen_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("placed");
+
+    const QRect wide(0, 0, 1366, 768);
+    const QRect narrow(0, 0, 1024, 768);
+    // Without a window manager, or with a frameless one, the board stays
+    // exactly where it was laid out.
+    QTest::newRow("no frame, 1366x768") << QRect(179, 10, 1008, 687) << QMargins() << wide
+                                        << QRect(179, 10, 1008, 687);
+    QTest::newRow("no frame, 1024x768") << QRect(131, 10, 762, 687) << QMargins() << narrow
+                                        << QRect(131, 10, 762, 687);
+    // A title bar of 20 above a window 10 from the top: down by 10, so the
+    // frame starts at the screen's top; left and size unchanged.
+    QTest::newRow("title bar 20, 1366x768") << QRect(179, 10, 1008, 687) << QMargins(1, 20, 1, 1)
+                                            << wide << QRect(179, 20, 1008, 687);
+    QTest::newRow("title bar 20, 1024x768") << QRect(131, 10, 762, 687) << QMargins(1, 20, 1, 1)
+                                            << narrow << QRect(131, 20, 762, 687);
+    // A title bar that fits above the window's top moves nothing.
+    QTest::newRow("title bar 10") << QRect(179, 10, 1008, 687) << QMargins(1, 10, 1, 1) << wide
+                                  << QRect(179, 10, 1008, 687);
+    // A panel at the top of the screen: the available area starts at 30.
+    QTest::newRow("panel above") << QRect(179, 10, 1008, 687) << QMargins(1, 20, 1, 1)
+                                 << QRect(0, 30, 1366, 738) << QRect(179, 50, 1008, 687);
+    // Too far right, left, down: back by just the frame's overhang.
+    QTest::newRow("past the right edge") << QRect(700, 100, 670, 528) << QMargins(1, 20, 1, 5)
+                                         << wide << QRect(695, 100, 670, 528);
+    QTest::newRow("past the left edge") << QRect(0, 100, 670, 528) << QMargins(4, 20, 4, 5)
+                                        << wide << QRect(4, 100, 670, 528);
+    QTest::newRow("past the bottom") << QRect(187, 300, 670, 528) << QMargins(1, 20, 1, 5) << wide
+                                     << QRect(187, 235, 670, 528);
+    // A frame taller than the screen: its top stays on the screen, the
+    // title bar within reach.
+    QTest::newRow("taller than the screen") << QRect(100, 10, 762, 760) << QMargins(1, 20, 1, 5)
+                                            << narrow << QRect(100, 20, 762, 760);
+    QTest::newRow("wider than the screen") << QRect(-50, 10, 1100, 687) << QMargins(3, 20, 3, 3)
+                                           << narrow << QRect(3, 20, 1100, 687);
+    // A second screen to the right of the first.
+    QTest::newRow("second screen") << QRect(1500, 10, 1008, 687) << QMargins(1, 20, 1, 1)
+                                   << QRect(1366, 0, 1366, 768) << QRect(1500, 20, 1008, 687);
+}
+
+void TestLayout::frameKeptOnScreen()
+{
+    QFETCH(QRect, window);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, placed);
+
+    const QRect result = keepFrameOnScreen(window, frame, screen);
+    QCOMPARE(result, placed);
+    // The whole frame lies on the screen unless it is larger than the
+    // screen, and the top left corner of the frame always does.
+    const QRect outer = result.marginsAdded(frame);
+    if (outer.width() <= screen.width() && outer.height() <= screen.height())
+        QVERIFY(screen.contains(outer));
+    QVERIFY(screen.contains(outer.topLeft()));
 }
 
 void TestLayout::appliedToWindow()

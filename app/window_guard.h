@@ -1,0 +1,66 @@
+#pragma once
+// What a window manager may do to our windows, answered: a frame that would
+// reach off the screen, a maximise or full-screen request on a window of
+// fixed size, and a minimise of a modal dialog that would hide the program.
+// One guard watches one window; the window owns it.
+
+#include <QMargins>
+#include <QObject>
+#include <QRect>
+
+class QTimer;
+class QWidget;
+
+class WindowGuard : public QObject {
+    Q_OBJECT
+
+public:
+    enum Rule {
+        // After the window is shown, once the window manager has framed it,
+        // move it just enough to bring the whole frame on screen (once).
+        KeepFrameOnScreen = 0x1,
+        // A maximised or full-screen window goes back to its size and place.
+        KeepNormalState = 0x2,
+        // A minimised window comes straight back, its parent with it.
+        StayShown = 0x4,
+    };
+    Q_DECLARE_FLAGS(Rules, Rule)
+
+    static WindowGuard *install(QWidget *window, Rules rules);
+    // The guard installed on `window`, or none.
+    static WindowGuard *of(const QWidget *window);
+
+    // The frame the window manager draws around `window`, as margins around
+    // its own rectangle: null without a window manager, for a frameless one,
+    // and while it is not known yet. Kept from the last showing while the
+    // window is hidden.
+    static QMargins frameOf(const QWidget *window);
+
+    // `rect`, meant for `window`, moved just enough for the window's frame to
+    // stay on its screen's available area. The frame is the window's own when
+    // known, else that of `like` (a window framed alike).
+    static QRect onScreen(const QWidget *window, const QRect &rect, const QWidget *like = nullptr);
+
+    // Handlers, also called by tests.
+    // The frame check that runs every 50 ms for up to 2 s after a showing,
+    // until the window manager's frame is known.
+    void FrameTimerTimer();
+    // The window's state has changed.
+    void StateChange();
+
+    QTimer *FrameTimer = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    WindowGuard(QWidget *window, Rules rules);
+
+    QWidget *window_;
+    Rules rules_;
+    int frameChecks_ = 0;
+    // The window's place and size while in its normal state.
+    QRect normal_;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(WindowGuard::Rules)
