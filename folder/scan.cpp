@@ -4,7 +4,6 @@
 #include <QCollator>
 #include <QFile>
 #include <algorithm>
-#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,25 +39,12 @@ void sortNames(QStringList &names)
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     collator.setIgnorePunctuation(false);
-    // Each name's sort key is made once, and the names are put in order
-    // through their positions: comparing two keys is a comparison of bytes,
-    // which a folder of many thousands of names needs.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(std::size_t(names.size()));
-    for (const QString &name : std::as_const(names))
-        keys.push_back(collator.sortKey(name));
-    std::vector<qsizetype> order(std::size_t(names.size()));
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
-        return c != 0 ? c < 0 : names.at(a).toUtf8() < names.at(b).toUtf8();
+    std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
+        const int c = collator.compare(a, b);
+        if (c != 0)
+            return c < 0;
+        return a.toUtf8() < b.toUtf8();
     });
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (qsizetype i : order)
-        sorted.append(names.at(i));
-    names = std::move(sorted);
 }
 
 namespace {
