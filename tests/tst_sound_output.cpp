@@ -81,6 +81,7 @@ private slots:
     void playsOrAlerts_data();
     void playsOrAlerts();
     void twoProcessesHearTheirOwn();
+    void noDeviceGivesTheAlert();
     void deviceClosesWhenNoLongerNeeded();
 
 private:
@@ -543,6 +544,26 @@ void TestSoundOutput::twoProcessesHearTheirOwn()
     }
 }
 
+// No audio device can be opened: every request gets the alert at once, and
+// nothing waits.
+void TestSoundOutput::noDeviceGivesTheAlert()
+{
+    const QString recording = put(QStringLiteral("bez_urzadzenia.wav"), ramp(480, 1000).wav);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("nosuch"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--play"), recording, QStringLiteral("3")});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 3);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(!child.readAllStandardError().contains("ALSA"), "the sound system printed its failure");
+}
+
 // The device opens for a presentation and closes once the board is back
 // and the sound has ended; a closed device leaves no audio thread behind.
 void TestSoundOutput::deviceClosesWhenNoLongerNeeded()
@@ -596,10 +617,11 @@ int playChild(const QString &recording, int times)
     const QString copy = platform::tempCopyPath();
     for (int i = 0; i < times; ++i) {
         const auto before = out.lastOnset();
+        const int alertsBefore = out.alerts;
         out.playRecording(recording, copy);
         QElapsedTimer wait;
         wait.start();
-        while (out.lastOnset() == before && out.alerts == 0 && wait.elapsed() < 5000)
+        while (out.lastOnset() == before && out.alerts == alertsBefore && wait.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(std::rand() % 20);
     }
