@@ -78,19 +78,6 @@ TFOprogramie::TFOprogramie(QWidget *parent) : QDialog(parent), ui(new Ui::TFOpro
     // Left maximised, it still opens again beside the main window.
     WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::ReopenNormal);
 
-    // Letter heights are given in pixels, which a design file cannot hold.
-    // Where the named faces are missing, a sans-serif face stands in.
-    QFont button = withPixelSize(Button1->font(), 11);
-    button.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                        QStringLiteral("DejaVu Sans")});
-    button.setStyleHint(QFont::SansSerif);
-    Button1->setFont(button);
-
-    QFont memo = withPixelSize(Memo1->font(), 13);
-    memo.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")});
-    memo.setStyleHint(QFont::SansSerif);
-    Memo1->setFont(memo);
     QPalette memoColours = Memo1->palette();
     memoColours.setColor(QPalette::Text, Qt::black);
     Memo1->setPalette(memoColours);
@@ -102,15 +89,11 @@ TFOprogramie::TFOprogramie(QWidget *parent) : QDialog(parent), ui(new Ui::TFOpro
     Image1->setPixmap(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Image1->setToolTip(makerWebHost());
 
-    QFont link = withPixelSize(font(), 19);
-    link.setUnderline(true);
-    LWebLink->setFont(link);
     QPalette linkColours = LWebLink->palette();
     linkColours.setColor(QPalette::WindowText, QColor(0, 0, 255));
     LWebLink->setPalette(linkColours);
     LWebLink->setAutoFillBackground(false);
     LWebLink->setText(makerWebDomain());
-    LWebLink->adjustSize();
 
     Image1->installEventFilter(this);
     LWebLink->installEventFilter(this);
@@ -184,8 +167,36 @@ void TFOprogramie::LWebLinkMouseLeave()
     LWebLink->unsetCursor();
 }
 
+void TFOprogramie::finishLook()
+{
+    if (lookFinished_)
+        return;
+    lookFinished_ = true;
+    // Letter heights are given in pixels, which a design file cannot hold.
+    // Where the named faces are missing, a sans-serif face stands in. Each
+    // face and size is looked up here, when the window is first shown, not
+    // at the start.
+    QFont button = withPixelSize(Button1->font(), 11);
+    button.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                        QStringLiteral("DejaVu Sans")});
+    button.setStyleHint(QFont::SansSerif);
+    Button1->setFont(button);
+
+    QFont memo = withPixelSize(Memo1->font(), 13);
+    memo.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    memo.setStyleHint(QFont::SansSerif);
+    Memo1->setFont(memo);
+
+    QFont link = withPixelSize(font(), 19);
+    link.setUnderline(true);
+    LWebLink->setFont(link);
+    LWebLink->adjustSize();
+}
+
 void TFOprogramie::showEvent(QShowEvent *event)
 {
+    finishLook();
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();

@@ -54,7 +54,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The letter faces and sizes, set once, when the window is first shown.
+    void finishLook();
+
     std::unique_ptr<Ui::TFOprogramie> ui;
+    bool lookFinished_ = false;
     QObject *pressedOn_ = nullptr;
 };
 

@@ -8,7 +8,6 @@
 #include "settings/u_parametry.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -47,8 +46,7 @@ void TFParametry::DEKatalogChange(QObject *)
 
     BOK->setEnabled(true);
     Shared.SyllableDir = FileListBox1->folder() + folder::Delimiter;
-    ListBox1->clear();
-    ListBox1->addItems(FileListBox1->entries());
+    ListBox1->setEntries(FileListBox1->entries());
     if (FOperacje)
         FOperacje->WczytajKafelki();
     if (count > 9)

@@ -23,7 +23,6 @@ DirectoryEdit::DirectoryEdit(QWidget *parent)
     edit_->setAccessibleName(QStringLiteral("Katalog z nagraniami"));
     browse_->setObjectName(QStringLiteral("DEKatalogBrowse"));
     browse_->setAccessibleName(QStringLiteral("Wybierz katalog"));
-    browse_->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
     browse_->setFocusPolicy(Qt::TabFocus);
     setFocusProxy(edit_);
 

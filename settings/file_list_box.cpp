@@ -2,6 +2,8 @@
 
 #include "folder/scan.h"
 
+#include <QStringListModel>
+
 FileListBox::FileListBox(QWidget *parent) : QWidget(parent)
 {
     setCursor(Qt::ForbiddenCursor);
@@ -21,4 +23,26 @@ void FileListBox::setFolder(const QString &folder)
     entries_.clear();
     notUtf8_.clear();
     entries_ = folder::listRecordings(folder_, &notUtf8_);
+}
+
+FileListView::FileListView(QWidget *parent) : QListView(parent), model_(new QStringListModel(this))
+{
+    setModel(model_);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void FileListView::setEntries(const QStringList &names)
+{
+    model_->setStringList(names);
+}
+
+void FileListView::clear()
+{
+    model_->setStringList({});
+}
+
+int FileListView::count() const
+{
+    return model_->rowCount();
 }

@@ -3,8 +3,11 @@
 // folder part) in list order. It reads the disk only when it is given a
 // folder that differs from its present one.
 
+#include <QListView>
 #include <QStringList>
 #include <QWidget>
+
+class QStringListModel;
 
 class FileListBox : public QWidget {
     Q_OBJECT
@@ -29,4 +32,22 @@ private:
     QString folder_;
     QStringList entries_;
     QStringList notUtf8_;
+};
+
+// The visible list of a folder's recordings. It shows the names it is given,
+// in their order, through a string model: a whole folder is handed over as
+// one shared list, and the rows are of one height, so that neither filling
+// it nor showing it walks every name.
+class FileListView : public QListView {
+    Q_OBJECT
+
+public:
+    explicit FileListView(QWidget *parent = nullptr);
+
+    void setEntries(const QStringList &names);
+    void clear();
+    int count() const;
+
+private:
+    QStringListModel *model_;
 };

@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
@@ -117,17 +116,8 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     // where the opener places it.
     WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::StayShown
                                    | WindowGuard::ReopenNormal);
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     setBackground(this, palette().color(QPalette::Button));
 
-    // Fonts are given by their height in pixels, which a design file cannot
-    // hold.
-    setFont(dialogFont(11));
-    BOK->setFont(dialogFont(11, true));
-    CBReplay->setFont(dialogFont(17));
-    Label2->setFont(dialogFont(11, true));
-    Label1->setFont(dialogFont(16, true));
-    RBBlack->setFont(dialogFont(11, true));
     QPalette black = RBBlack->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     black.setColor(QPalette::ButtonText, Qt::black);
@@ -138,10 +128,6 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     setBackground(RBMaroon, colourFromBgr(0x000080));
     setBackground(RBGreen, colourFromBgr(0x008000));
     setBackground(RBRed, colourFromBgr(0x0000D9));
-
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             CBNoGlos, CBReplay, RBBlack, RBBlue, RBMaroon, RBGreen, RBRed})
-        sizeToCaption(b);
 
     ListBox1->setCursor(Qt::ForbiddenCursor);
     ListBox1->viewport()->setCursor(Qt::ForbiddenCursor);
@@ -183,8 +169,30 @@ void TFParametry::FormShow()
     SaveSnapshot();
 }
 
+void TFParametry::finishLook()
+{
+    if (lookFinished_)
+        return;
+    lookFinished_ = true;
+    // Fonts are given by their height in pixels, which a design file cannot
+    // hold. Each face and size is looked up here, not at the start.
+    setFont(dialogFont(11));
+    BOK->setFont(dialogFont(11, true));
+    CBReplay->setFont(dialogFont(17));
+    Label2->setFont(dialogFont(11, true));
+    Label1->setFont(dialogFont(16, true));
+    RBBlack->setFont(dialogFont(11, true));
+    LCount->adjustSize();
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    DEKatalog->browseButton()->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             CBNoGlos, CBReplay, RBBlack, RBBlue, RBMaroon, RBGreen, RBRed})
+        sizeToCaption(b);
+}
+
 void TFParametry::showEvent(QShowEvent *event)
 {
+    finishLook();
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();

@@ -15,7 +15,6 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QListWidget;
 class QPushButton;
 
 namespace Ui {
@@ -60,7 +59,7 @@ public:
     FileListBox *FileListBox1;
     DirectoryEdit *DEKatalog;
     QLabel *Label1, *Label2, *LCount;
-    QListWidget *ListBox1;
+    FileListView *ListBox1;
 
     // Handlers.
     void FormCreate();
@@ -90,7 +89,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The parts of the look that need the font and icon machinery, done
+    // once, when the dialog is first shown rather than at the start.
+    void finishLook();
+
     std::unique_ptr<Ui::TFParametry> ui;
+    bool lookFinished_ = false;
 };
 
 extern TFParametry *FParametry;

@@ -31,8 +31,9 @@ using testsupport::tileCaptions;
 QStringList listBoxItems()
 {
     QStringList out;
-    for (int i = 0; i < FParametry->ListBox1->count(); ++i)
-        out << FParametry->ListBox1->item(i)->text();
+    const QAbstractItemModel *model = FParametry->ListBox1->model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        out << model->index(i, 0).data().toString();
     return out;
 }
 
