@@ -31,7 +31,9 @@
 #endif
 #endif
 #ifdef KIRELA_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer's allocator interface: the bytes allocated and not yet
+// freed, freed memory in quarantine left out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
