@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -114,14 +115,23 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// Lets the event loop run for `ms` milliseconds, or until `done`.
+// Lets the event loop run for `msecs` milliseconds, or until `done`, which
+// is looked at every millisecond (the loop sleeps in between).
 template<typename F>
 void runFor(int msecs, F done)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < msecs && !done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (t.elapsed() >= msecs || done())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
 }
 
 struct Figures {
@@ -190,13 +200,14 @@ int main(int argc, char **argv)
     QDir(temp.path()).mkdir(QStringLiteral("kopie"));
 
     const QString oneSecond = temp.filePath(QStringLiteral("sekunda.wav"));
+    const QString fiveSeconds = temp.filePath(QStringLiteral("piec_sekund.wav"));
     const QString oneMinute = temp.filePath(QStringLiteral("minuta.wav"));
     const QString sixtyMinutes = temp.filePath(QStringLiteral("godzina.wav"));
     const QString oneGiB = temp.filePath(QStringLiteral("gigabajt.wav"));
     const QString oneHz = temp.filePath(QStringLiteral("jeden_herc.wav"));
     std::printf("writing recordings...\n");
     std::fflush(stdout);
-    if (!writeRecording(oneSecond, 1, 44100, 1) || !writeRecording(oneMinute, 2, 48000, 60) || !writeRecording(sixtyMinutes, 1, 22050, 3600))
+    if (!writeRecording(oneSecond, 1, 44100, 1) || !writeRecording(fiveSeconds, 2, 96000, 5) || !writeRecording(oneMinute, 2, 48000, 60) || !writeRecording(sixtyMinutes, 1, 22050, 3600))
         return 1;
     {
         QFile f(oneGiB);
@@ -218,7 +229,10 @@ int main(int argc, char **argv)
                 qgetenv("SDL_AUDIODRIVER").constData());
 
     report("1 second, 16-bit mono 44.1 kHz (88 kB)", presses(out, oneSecond, 20, 300, idleKb));
+    report("5 seconds, 16-bit stereo 96 kHz (1.9 MB)", presses(out, fiveSeconds, 20, 300, idleKb));
     report("1 minute, 16-bit stereo 48 kHz (11 MB)", presses(out, oneMinute, 20, 300, idleKb));
+    if (argc > 1 && std::strcmp(argv[1], "--short") == 0)
+        return 0;
     report("60 minutes, 16-bit mono 22.05 kHz (159 MB)", presses(out, sixtyMinutes, 6, 1000, idleKb));
     report("1 GiB file (refused before copying)", presses(out, oneGiB, 3, 100, idleKb));
     report("header claims 1 Hz (refused)", presses(out, oneHz, 3, 100, idleKb));

@@ -10,10 +10,11 @@
 void TSoundPlayer::Play()
 {
     if (Delayed) {
-        platform::soundOutput().hold();
         // QTimer::start would begin the interval again.
         if (!FOperacje->TimerOpozniacz->isActive())
             FOperacje->TimerOpozniacz->start();
+        // The device opens within the delay, which has begun already.
+        platform::soundOutput().hold();
     } else {
         PlayNow();
     }

@@ -152,16 +152,27 @@ struct SdlSoundOutput::Impl {
 
     void failed(std::uint64_t id, SoundJob::Outcome what)
     {
-        if (device == 0 || !next || next->id != id)
+        if (device == 0)
             return;
+        bool ours = false;
         lock();
-        if (what == SoundJob::Outcome::NotPlayable && playing) {
-            // As any new request, this one ends the sound that plays.
+        if (next && next->id == id) {
+            ours = true;
+            if (what == SoundJob::Outcome::NotPlayable && playing) {
+                // As any new request, this one ends the sound that plays.
+                playing->cancel();
+                playing = nullptr;
+            }
+            next = nullptr;
+        } else if (playing && playing->id == id) {
+            // Its copy failed after its beginning had started.
+            ours = true;
             playing->cancel();
             playing = nullptr;
         }
-        next = nullptr;
         unlock();
+        if (!ours)
+            return;
         self->alert();
         reap();
         closeWhenIdle();

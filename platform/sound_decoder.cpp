@@ -20,6 +20,7 @@ constexpr int BlockFrames = 2048;
 // Where libsndfile reads from: a descriptor, read with pread(2) so that its
 // own position is never used, or a piece of memory.
 struct Source {
+    SoundDecoder::Demand demand;
     int fd = -1;
     const unsigned char *mem = nullptr;
     sf_count_t size = 0;
@@ -56,6 +57,8 @@ sf_count_t sourceRead(void *ptr, sf_count_t count, void *user)
         s->pos += count;
         return count;
     }
+    if (s->demand)
+        s->demand(s->pos + count);
     sf_count_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(s->fd, static_cast<char *>(ptr) + done, size_t(count - done),
@@ -215,6 +218,19 @@ std::unique_ptr<SoundDecoder> SoundDecoder::fromDescriptor(int fd, const SoundTa
     s.fd = fd;
     s.size = st.st_size;
     auto d = openSource(s, target, status);
+    return d ? std::unique_ptr<SoundDecoder>(new SoundDecoder(std::move(d))) : nullptr;
+}
+
+std::unique_ptr<SoundDecoder> SoundDecoder::fromGrowingDescriptor(int fd, std::int64_t size,
+                                                                  Demand demand,
+                                                                  const SoundTarget &target,
+                                                                  Status *status)
+{
+    Source s;
+    s.fd = fd;
+    s.size = size;
+    s.demand = std::move(demand);
+    auto d = openSource(std::move(s), target, status);
     return d ? std::unique_ptr<SoundDecoder>(new SoundDecoder(std::move(d))) : nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,6 +33,15 @@ public:
     // decoder lives.
     static std::unique_ptr<SoundDecoder> fromDescriptor(int fd, const SoundTarget &target,
                                                         Status *status = nullptr);
+    // The same for a file still being written: it will be `size` bytes
+    // long, and `demand(n)` is called before reading to make its first n
+    // bytes (or all it has) available; a read past what is there ends the
+    // data.
+    using Demand = std::function<void(std::int64_t)>;
+    static std::unique_ptr<SoundDecoder> fromGrowingDescriptor(int fd, std::int64_t size,
+                                                               Demand demand,
+                                                               const SoundTarget &target,
+                                                               Status *status = nullptr);
     // Reads the WAV data from memory that outlives the decoder.
     static std::unique_ptr<SoundDecoder> fromMemory(const void *data, std::size_t size,
                                                     const SoundTarget &target,

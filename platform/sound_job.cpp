@@ -39,35 +39,61 @@ void SoundJob::run(QObject *context, Report report)
             context, [report, outcome] { report(outcome); }, Qt::QueuedConnection);
     };
 
-    CopyResult copy = copyRecording(source_, copyPath_, &cancel_);
-    if (copy.status != CopyStatus::Copied) {
-        if (copy.status != CopyStatus::Cancelled)
-            tell(copy.status == CopyStatus::TooLarge ? Outcome::TooLarge : Outcome::CopyFailed);
+    RecordingCopy copy;
+    const CopyStatus begun = copy.begin(source_, copyPath_);
+    if (begun != CopyStatus::Copied) {
+        tell(begun == CopyStatus::TooLarge ? Outcome::TooLarge : Outcome::CopyFailed);
         finished_.store(true);
         return;
     }
 
-    // The copy is read through the descriptor that wrote it: whatever is
-    // renamed over its name meanwhile, this is the file we copied.
-    std::unique_ptr<SoundDecoder> decoder = SoundDecoder::fromDescriptor(copy.copy.get(), target_);
+    // The copy is read through the descriptor that writes it: whatever is
+    // renamed over its name meanwhile, this is the file we copy. Its
+    // beginning is decoded while the rest is still being copied, so that a
+    // long recording starts as soon as a short one; the rest is copied
+    // whenever the buffer is full.
+    auto demand = [this, &copy](std::int64_t upTo) {
+        if (!cancel_.load())
+            copy.copyUpTo(upTo);
+    };
+    copy.step(FirstStepBytes);
+    std::unique_ptr<SoundDecoder> decoder
+        = SoundDecoder::fromGrowingDescriptor(copy.descriptor(), copy.size(), demand, target_);
     std::span<const float> block = decoder ? decoder->next() : std::span<const float>();
+    if (cancel_.load() || copy.status() != CopyStatus::Copied) {
+        tell(Outcome::CopyFailed);
+        finished_.store(true);
+        return;
+    }
     if (block.empty()) {
         tell(Outcome::NotPlayable);
         finished_.store(true);
         return;
     }
+    auto copyMore = [&copy] {
+        if (copy.status() != CopyStatus::Copied || copy.done())
+            return false;
+        copy.step(CopyStepBytes);
+        return true;
+    };
     while (!block.empty() && !cancel_.load()) {
         sourceFrames_.store(decoder->framesRead());
-        if (!push(block))
+        if (!push(block, copyMore))
             break;
         block = decoder->next();
     }
     sourceFrames_.store(decoder->framesRead());
     decodeEnded_.store(true);
+    // The copy is completed even when the data ended before its end (a
+    // chunk after the sound's data).
+    while (!cancel_.load() && copyMore()) {
+    }
+    if (copy.status() != CopyStatus::Copied)
+        tell(Outcome::CopyFailed);
     finished_.store(true);
 }
 
-bool SoundJob::push(std::span<const float> block)
+bool SoundJob::push(std::span<const float> block, const std::function<bool()> &meanwhile)
 {
     const std::uint64_t capacity = ring_.size();
     while (!block.empty()) {
@@ -79,7 +105,8 @@ bool SoundJob::push(std::span<const float> block)
         if (room == 0) {
             // The device takes a buffer every few milliseconds; this wait is
             // only while a sound plays.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!meanwhile())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
         std::uint64_t n = std::min<std::uint64_t>(room, block.size());

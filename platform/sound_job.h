@@ -1,8 +1,9 @@
 #pragma once
 // One playback request, prepared off the event loop: a worker thread copies
 // the recording to the temporary copy, opens the copy through the
-// descriptor it wrote, and decodes it block by block into a bounded buffer
-// that the audio device drains. The device's thread sees when the first
+// descriptor it writes, and decodes it block by block into a bounded buffer
+// that the audio device drains; the rest of a long recording is copied
+// while its beginning plays. The device's thread sees when the first
 // frames are ready; a failure comes back queued to the thread of a chosen
 // QObject.
 
@@ -25,7 +26,7 @@ namespace platform {
 class SoundJob {
 public:
     enum class Outcome {
-        CopyFailed,  // no copy was made (or it failed); nothing plays
+        CopyFailed,  // the copy could not be made or completed; its sound stops
         TooLarge,    // over MaxRecordingBytes, refused before copying
         NotPlayable, // copied, but not a WAV recording we can play
     };
@@ -33,6 +34,9 @@ public:
 
     // The buffer between the worker and the device holds this long.
     static constexpr int BufferMilliseconds = 500;
+    // Copied before the decoding begins, and at each step after.
+    static constexpr std::int64_t FirstStepBytes = 256 * 1024;
+    static constexpr std::int64_t CopyStepBytes = 1024 * 1024;
 
     SoundJob(const QString &source, const QString &copyPath, const SoundTarget &target);
     // Cancels and waits for the worker, which stops within a block.
@@ -66,9 +70,10 @@ public:
 
 private:
     void run(QObject *context, Report report);
-    // Puts the frames in `block` into the buffer, waiting for room; false
-    // when cancelled.
-    bool push(std::span<const float> block);
+    // Puts the frames in `block` into the buffer, waiting for room and
+    // doing `meanwhile` while it waits (sleeping when that has nothing to
+    // do); false when cancelled.
+    bool push(std::span<const float> block, const std::function<bool()> &meanwhile);
 
     const QString source_;
     const QString copyPath_;

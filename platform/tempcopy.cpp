@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -101,83 +102,116 @@ QString tempCopyPath()
     return folder + QLatin1Char('/') + QLatin1String(TempCopyName);
 }
 
+RecordingCopy::~RecordingCopy()
+{
+    if (!tempName_.isEmpty() && !done_)
+        ::unlink(tempName_.constData());
+}
+
+CopyStatus RecordingCopy::begin(const QString &source, const QString &dest)
+{
+    struct stat st {};
+    in_.reset(openRegularFile(source, &st));
+    if (!in_.isValid())
+        return status_ = CopyStatus::SourceUnreadable;
+    if (st.st_size > MaxRecordingBytes)
+        return status_ = CopyStatus::TooLarge;
+    size_ = st.st_size;
+
+    destName_ = QFile::encodeName(dest);
+    if (destName_.isEmpty())
+        return status_ = CopyStatus::DestFailed;
+    QByteArray name = destName_ + ".XXXXXX";
+    // mkostemp creates the file exclusively with mode 0600, open for reading
+    // and writing; the same descriptor later reads the copy back.
+    out_.reset(::mkostemp(name.data(), O_CLOEXEC));
+    if (!out_.isValid())
+        return status_ = CopyStatus::DestFailed;
+    tempName_ = name;
+    return status_ = CopyStatus::Copied;
+}
+
+bool RecordingCopy::step(std::int64_t bytes)
+{
+    if (status_ != CopyStatus::Copied || !out_.isValid())
+        return false;
+    std::int64_t moved = 0;
+    char buf[64 * 1024];
+    while (!done_ && moved < bytes) {
+        ssize_t n = -1;
+        if (kernelCopy_) {
+            // The kernel copies without bringing the bytes through here;
+            // where it cannot (another file system on an old kernel), read
+            // and write.
+            n = ::copy_file_range(in_.get(), nullptr, out_.get(), nullptr,
+                                  size_t(std::min<std::int64_t>(bytes - moved, 1 << 20)), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && copied_ == 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy_ = false;
+                continue;
+            }
+            if (n < 0)
+                return fail(CopyStatus::DestFailed);
+        } else {
+            n = readSome(in_.get(), buf, size_t(std::min<std::int64_t>(bytes - moved, sizeof buf)));
+            if (n < 0)
+                return fail(CopyStatus::SourceUnreadable);
+            if (n > 0 && !writeAll(out_.get(), buf, size_t(n)))
+                return fail(CopyStatus::DestFailed);
+        }
+        if (n == 0) {
+            // rename(2) replaces whatever entry has the name, a link
+            // included, without following it.
+            if (::rename(tempName_.constData(), destName_.constData()) != 0)
+                return fail(CopyStatus::DestFailed);
+            done_ = true;
+            in_.reset();
+            break;
+        }
+        copied_ += n;
+        moved += n;
+        if (copied_ > MaxRecordingBytes) // a file that grows while we copy
+            return fail(CopyStatus::TooLarge);
+    }
+    return true;
+}
+
+bool RecordingCopy::copyUpTo(std::int64_t upTo)
+{
+    while (!done_ && copied_ < upTo)
+        if (!step(std::max<std::int64_t>(upTo - copied_, 64 * 1024)))
+            return false;
+    return status_ == CopyStatus::Copied;
+}
+
+bool RecordingCopy::fail(CopyStatus why)
+{
+    status_ = why;
+    ::unlink(tempName_.constData());
+    out_.reset();
+    in_.reset();
+    return false;
+}
+
 CopyResult copyRecording(const QString &source, const QString &dest, const std::atomic<bool> *cancel)
 {
     CopyResult result;
-    struct stat st {};
-    FileDescriptor in(openRegularFile(source, &st));
-    if (!in.isValid())
-        return result;
-    if (st.st_size > MaxRecordingBytes) {
-        result.status = CopyStatus::TooLarge;
-        return result;
-    }
-
-    result.status = CopyStatus::DestFailed;
-    const QByteArray destName = QFile::encodeName(dest);
-    if (destName.isEmpty())
-        return result;
-    QByteArray tempName = destName + ".XXXXXX";
-    // mkostemp creates the file exclusively with mode 0600, open for reading
-    // and writing; the same descriptor later reads the copy back.
-    FileDescriptor out(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (!out.isValid())
-        return result;
-
-    CopyStatus status = CopyStatus::Copied;
-    std::int64_t total = 0;
-    // The kernel copies without bringing the bytes through here; where it
-    // cannot (another file system on an old kernel), read and write.
-    bool kernelCopy = true;
-    char buf[64 * 1024];
-    for (;;) {
+    RecordingCopy copy;
+    result.status = copy.begin(source, dest);
+    while (result.status == CopyStatus::Copied && !copy.done()) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
-            status = CopyStatus::Cancelled;
-            break;
+            result.status = CopyStatus::Cancelled;
+            return result;
         }
-        ssize_t n = -1;
-        if (kernelCopy) {
-            n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, 1 << 20, 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && total == 0
-                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                kernelCopy = false;
-                continue;
-            }
-            if (n < 0) {
-                status = CopyStatus::DestFailed;
-                break;
-            }
-        } else {
-            n = readSome(in.get(), buf, sizeof buf);
-            if (n < 0) {
-                status = CopyStatus::SourceUnreadable;
-                break;
-            }
-            if (n > 0 && !writeAll(out.get(), buf, size_t(n))) {
-                status = CopyStatus::DestFailed;
-                break;
-            }
-        }
-        if (n == 0)
-            break;
-        total += n;
-        if (total > MaxRecordingBytes) { // a file that grows while we copy
-            status = CopyStatus::TooLarge;
-            break;
-        }
+        if (!copy.step(1 << 20))
+            result.status = copy.status();
     }
-    // rename(2) replaces whatever entry has the name, a link included,
-    // without following it.
-    if (status == CopyStatus::Copied && ::lseek(out.get(), 0, SEEK_SET) == 0
-        && ::rename(tempName.constData(), destName.constData()) == 0) {
-        result.status = CopyStatus::Copied;
-        result.copy = std::move(out);
-        return result;
+    if (result.status == CopyStatus::Copied) {
+        result.copy = copy.takeDescriptor();
+        ::lseek(result.copy.get(), 0, SEEK_SET);
     }
-    ::unlink(tempName.constData());
-    result.status = status == CopyStatus::Copied ? CopyStatus::DestFailed : status;
     return result;
 }
 

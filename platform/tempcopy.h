@@ -2,6 +2,7 @@
 // The temporary copy of a recording that every playback goes through: the
 // folder that holds it, and the copy itself.
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -58,7 +59,7 @@ private:
 };
 
 enum class CopyStatus {
-    Copied,
+    Copied,           // (for a RecordingCopy under way: so far so good)
     SourceUnreadable, // missing, not a regular file, or a read failed
     TooLarge,         // over MaxRecordingBytes; nothing was written
     DestFailed,       // the new file could not be made, written or renamed
@@ -72,13 +73,54 @@ struct CopyResult {
     FileDescriptor copy;
 };
 
-// Copies `source` to `dest` byte for byte, replacing what is at `dest`.
-// Only a regular file is read, without ever waiting on it, and only when it
-// is at most MaxRecordingBytes long. The copy is written into a new file of
-// our own beside `dest` (created exclusively, owner-only) and renamed over
-// `dest`, so a link planted at `dest` is replaced and never written through.
-// On any failure the new file is removed and `dest` is left as it was.
-// `cancel`, when given, is checked between blocks.
+// A copy of a recording made step by step, so that its beginning can be
+// read (through descriptor()) while the rest is still being copied. Only a
+// regular file is read, without ever waiting on it, and only when it is at
+// most MaxRecordingBytes long. The copy is written into a new file of our
+// own beside the destination (created exclusively, owner-only) and renamed
+// over the destination once complete, so a link planted there is replaced
+// and never written through. A copy that fails or is dropped before it is
+// complete is removed, and the destination is left as it was.
+class RecordingCopy {
+public:
+    RecordingCopy() = default;
+    ~RecordingCopy();
+    RecordingCopy(const RecordingCopy &) = delete;
+    RecordingCopy &operator=(const RecordingCopy &) = delete;
+
+    // Opens the source and creates the new file; Copied when both worked.
+    CopyStatus begin(const QString &source, const QString &dest);
+    // Copies up to `bytes` more, and renames the copy into place when it is
+    // complete. False on failure (status() says which).
+    bool step(std::int64_t bytes);
+    // Copies until at least `upTo` bytes are there, or the whole file.
+    bool copyUpTo(std::int64_t upTo);
+
+    CopyStatus status() const { return status_; }
+    // Complete and renamed into place.
+    bool done() const { return done_; }
+    std::int64_t copied() const { return copied_; }
+    // The source's length when it was opened.
+    std::int64_t size() const { return size_; }
+    // The new file, readable; valid from begin() until a failure.
+    int descriptor() const { return out_.get(); }
+    FileDescriptor takeDescriptor() { return std::move(out_); }
+
+private:
+    bool fail(CopyStatus why);
+
+    FileDescriptor in_, out_;
+    QByteArray destName_, tempName_;
+    CopyStatus status_ = CopyStatus::SourceUnreadable;
+    std::int64_t size_ = 0;
+    std::int64_t copied_ = 0;
+    bool kernelCopy_ = true;
+    bool done_ = false;
+};
+
+// Copies `source` to `dest` byte for byte, replacing what is at `dest`, in
+// one go through a RecordingCopy. `cancel`, when given, is checked between
+// blocks.
 CopyResult copyRecording(const QString &source, const QString &dest,
                          const std::atomic<bool> *cancel = nullptr);
 

@@ -74,8 +74,8 @@ private slots:
     void decodeEdges_data();
     void decodeEdges();
     void deviceHeldForThePresentation();
-    void programRunsAndEnds_data();
-    void programRunsAndEnds();
+    void idleProgramHasNoSound_data();
+    void idleProgramHasNoSound();
 
 private:
     QTemporaryDir work_;
@@ -635,10 +635,10 @@ void TestSound::deviceHeldForThePresentation()
 }
 
 // The real program with a working, a missing and the default audio driver:
-// it starts and keeps running (no device is not an error), prints nothing
-// about the sound system, and still ends on SIGTERM once its audio device
-// has been opened.
-void TestSound::programRunsAndEnds_data()
+// it starts and keeps running, prints nothing about the sound system, and
+// ends on SIGTERM. Idle, it has not even loaded SDL, and runs no audio
+// thread.
+void TestSound::idleProgramHasNoSound_data()
 {
     QTest::addColumn<QString>("driver"); // empty: the default choice
     QTest::newRow("dummy driver") << QStringLiteral("dummy");
@@ -646,7 +646,7 @@ void TestSound::programRunsAndEnds_data()
     QTest::newRow("default driver") << QString();
 }
 
-void TestSound::programRunsAndEnds()
+void TestSound::idleProgramHasNoSound()
 {
     QFETCH(QString, driver);
 
@@ -662,10 +662,17 @@ void TestSound::programRunsAndEnds()
     program.start(QStringLiteral(KIRELA_BINARY), QStringList());
     QVERIFY(program.waitForStarted(5000));
 
-    // Long enough for the window to show and the device to be opened (or
-    // found missing) after it.
+    // Long enough for the window to show.
     QTest::qWait(1500);
     QCOMPARE(program.state(), QProcess::Running);
+    const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
+    QVERIFY(!readAll(proc + QStringLiteral("maps")).contains("libSDL2"));
+    const QStringList tasks = QDir(proc + QStringLiteral("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY(!tasks.isEmpty());
+    for (const QString &task : tasks) {
+        const QByteArray name = readAll(proc + QStringLiteral("task/") + task + QStringLiteral("/comm"));
+        QVERIFY2(!name.startsWith("SDL"), name.constData());
+    }
 
     program.terminate();
     QVERIFY2(program.waitForFinished(10000), "the program ignored SIGTERM");

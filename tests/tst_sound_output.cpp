@@ -81,6 +81,7 @@ private slots:
     void playsOrAlerts_data();
     void playsOrAlerts();
     void twoProcessesHearTheirOwn();
+    void noDeviceGivesTheAlert();
     void deviceClosesWhenNoLongerNeeded();
 
 private:
@@ -357,12 +358,28 @@ int threadCount()
 
 void TestSoundOutput::newerRequestSupersedesOlder()
 {
-    // The older request is slow to copy (200 MiB, starting with a ramp);
-    // the newer one is short. Only the newer one is ever heard.
+    // The older request is slow to prepare: its sound data come after a
+    // 200 MiB chunk (a hole on disk) that must be copied before they can be
+    // read. The newer one is short. Only the newer one is ever heard.
     const Recording older = ramp(48000, 6000);
     const Recording newer = ramp(4800, 20000);
     const QString olderPath = work_.filePath(QStringLiteral("stary.wav"));
-    QVERIFY(sparseWav(olderPath, qint64(200) << 20, 48000, 1, older.wav.mid(44)));
+    {
+        const qint64 junk = qint64(200) << 20;
+        const QByteArray plain = older.wav; // RIFF header, fmt chunk, data chunk
+        QByteArray head = plain.left(36);   // up to the data chunk
+        head.append("junk");
+        wavbuild::put32(head, quint32(junk));
+        head.replace(4, 4, QByteArray()); // RIFF size
+        QByteArray riff;
+        wavbuild::put32(riff, quint32(plain.size() - 8 + 8 + junk));
+        head.insert(4, riff);
+        QFile f(olderPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(head), head.size());
+        QVERIFY(f.seek(head.size() + junk));
+        QCOMPARE(f.write(plain.mid(36)), plain.size() - 36);
+    }
     const QString newerPath = put(QStringLiteral("nowy.wav"), newer.wav);
 
     const qsizetype before = qsizetype(output().size());
@@ -397,25 +414,31 @@ void TestSoundOutput::eventLoopGoesOnWhileCopying()
         longestGap = std::max(longestGap, sinceTick.restart());
     });
     const auto onsetBefore = out_->lastOnset();
+    auto stop = qScopeGuard([&] {
+        // Stop the long silent sound.
+        play(put(QStringLiteral("krotki2.wav"), ramp(480, 100).wav));
+        QTRY_VERIFY(!out_->busy());
+        QFile::remove(big);
+        QFile::remove(copy);
+    });
     timer.start();
     sinceTick.start();
     total.start();
     play(big);
     const qint64 returned = total.elapsed();
     QTRY_VERIFY_WITH_TIMEOUT(out_->lastOnset() != onsetBefore, 60000);
+    const qint64 started = total.elapsed();
+    // The rest is copied while the beginning plays.
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(copy).size(), QFileInfo(big).size(), 60000);
     const qint64 prepared = total.elapsed();
     timer.stop();
 
-    QCOMPARE(QFileInfo(copy).size(), QFileInfo(big).size());
     QVERIFY2(returned < 50, qPrintable(QString::number(returned)));
+    QVERIFY2(started < prepared, qPrintable(QStringLiteral("started %1, copied %2").arg(started).arg(prepared)));
     QVERIFY2(longestGap < 250, qPrintable(QStringLiteral("%1 ms without a tick in %2 ms").arg(longestGap).arg(prepared)));
     QVERIFY2(ticks >= prepared / 40, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(prepared)));
+    qInfo("started after %lld ms, copied after %lld ms, longest gap between ticks %lld ms", started, prepared, longestGap);
     QCOMPARE(out_->alerts, 0);
-    QFile::remove(big);
-    // Stop the long silent sound.
-    play(put(QStringLiteral("krotki2.wav"), ramp(480, 100).wav));
-    QTRY_VERIFY(!out_->busy());
-    QFile::remove(copy);
 }
 
 // What plays and what gets the alert, through the player and the temporary
@@ -543,6 +566,26 @@ void TestSoundOutput::twoProcessesHearTheirOwn()
     }
 }
 
+// No audio device can be opened: every request gets the alert at once, and
+// nothing waits.
+void TestSoundOutput::noDeviceGivesTheAlert()
+{
+    const QString recording = put(QStringLiteral("bez_urzadzenia.wav"), ramp(480, 1000).wav);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("nosuch"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--play"), recording, QStringLiteral("3")});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 3);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(!child.readAllStandardError().contains("ALSA"), "the sound system printed its failure");
+}
+
 // The device opens for a presentation and closes once the board is back
 // and the sound has ended; a closed device leaves no audio thread behind.
 void TestSoundOutput::deviceClosesWhenNoLongerNeeded()
@@ -596,10 +639,11 @@ int playChild(const QString &recording, int times)
     const QString copy = platform::tempCopyPath();
     for (int i = 0; i < times; ++i) {
         const auto before = out.lastOnset();
+        const int alertsBefore = out.alerts;
         out.playRecording(recording, copy);
         QElapsedTimer wait;
         wait.start();
-        while (out.lastOnset() == before && out.alerts == 0 && wait.elapsed() < 5000)
+        while (out.lastOnset() == before && out.alerts == alertsBefore && wait.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(std::rand() % 20);
     }

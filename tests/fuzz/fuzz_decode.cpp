@@ -4,8 +4,10 @@
 // is finite and within -1..1, that blocks hold whole frames, and that no
 // more frames come out than the frames read imply at the rate ratio.
 //
-// Built with libFuzzer and run by tools/run-fuzzers (tools/run-fuzzers
-// decode for this target alone).
+// Built with libFuzzer, e.g. by hand from the source folder (one line):
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I.
+//     tests/fuzz/fuzz_decode.cpp platform/sound_decoder.cpp -lsndfile -lsamplerate -o fuzz_decode
+// then: ./fuzz_decode NEW_CORPUS_FOLDER tests/fuzz/corpus/decode
 
 #include "platform/sound_decoder.h"
 
