@@ -1,5 +1,7 @@
 #include "board/upper_polish.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 struct CasePair {
@@ -76,5 +78,7 @@ QByteArray upperPolishUtf8(const QByteArray &text)
 
 QString UpperPolish(const QString &text)
 {
-    return QString::fromUtf8(upperPolishUtf8(text.toUtf8()));
+    // QString::fromUtf8 would drop a leading U+FEFF; the decoder keeps it.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decode(upperPolishUtf8(text.toUtf8()));
 }

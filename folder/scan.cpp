@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCollator>
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 
 #include <dirent.h>
@@ -88,6 +89,12 @@ QString decodeFileName(const QByteArray &bytes, bool *valid)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype n = bytes.size();
+    // QString::fromUtf8 would drop a U+FEFF at the start of a run; a name
+    // keeps every character it has.
+    auto decodeRun = [&bytes](qsizetype from, qsizetype size) {
+        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return QString(decode(QByteArrayView(bytes.constData() + from, size)));
+    };
     QString out;
     bool ok = true;
     qsizetype run = 0; // start of the valid run not yet appended
@@ -98,12 +105,12 @@ QString decodeFileName(const QByteArray &bytes, bool *valid)
             i += len;
             continue;
         }
-        out.append(QString::fromUtf8(bytes.constData() + run, i - run));
+        out.append(decodeRun(run, i - run));
         out.append(QChar(QChar::ReplacementCharacter));
         ok = false;
         run = ++i;
     }
-    out.append(QString::fromUtf8(bytes.constData() + run, n - run));
+    out.append(decodeRun(run, n - run));
     if (valid)
         *valid = ok;
     return out;

@@ -30,6 +30,11 @@
 #define KIRELA_ASAN 1
 #endif
 #endif
+#ifdef KIRELA_ASAN
+// From the sanitizer's allocator interface: the bytes allocated and not yet
+// freed, freed memory in quarantine left out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -65,10 +70,15 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
 }
 
+// The bytes the program has allocated and not freed.
 qint64 heapInUse()
 {
+#ifdef KIRELA_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 m = ::mallinfo2();
     return qint64(m.uordblks + m.hblkhd);
+#endif
 }
 
 int openFiles()
@@ -179,16 +189,16 @@ void TestSoak::presentations()
           WarmUp, warm.rss / 1024, end.rss / 1024, warm.heap / 1024, end.heap / 1024,
           warm.files, end.files);
     QCOMPARE(end.files, warm.files);
-#ifndef KIRELA_ASAN
     // Over 450 cycles and 900 playbacks, a lost recording (8 KiB), a lost
     // decoded sound (about 190 KiB) or a lost window object a cycle shows
     // well above what caches and worker arenas move by (about 1.5 MiB).
     QVERIFY2(end.heap - warm.heap < 4 * 1024 * 1024, "heap grows from cycle to cycle");
+#ifndef KIRELA_ASAN
     QVERIFY2(end.rss - warm.rss < 8 * 1024 * 1024, "resident memory grows from cycle to cycle");
 #else
-    // Under AddressSanitizer freed memory waits in quarantine and the heap
-    // figures are the sanitizer's; its leak check at exit stands in.
-    QVERIFY2(end.rss - warm.rss < 64 * 1024 * 1024, "resident memory grows without bound");
+    // AddressSanitizer keeps freed memory in quarantine, up to 256 MiB by
+    // default, before it reuses it.
+    QVERIFY2(end.rss - warm.rss < 320 * 1024 * 1024, "resident memory grows without bound");
 #endif
 
     windows.reset();
