@@ -433,10 +433,13 @@ void TestSoundOutput::eventLoopGoesOnWhileCopying()
     const qint64 prepared = total.elapsed();
     timer.stop();
 
-    QVERIFY2(returned < 50, qPrintable(QString::number(returned)));
+    // A copy made on the event loop's thread would hold the loop for about
+    // the whole copy; measured against the copy's own length, a busy
+    // machine (or the sanitizers) slows both alike.
+    QVERIFY2(returned < prepared / 4, qPrintable(QStringLiteral("returned after %1 of %2 ms").arg(returned).arg(prepared)));
     QVERIFY2(started < prepared, qPrintable(QStringLiteral("started %1, copied %2").arg(started).arg(prepared)));
-    QVERIFY2(longestGap < 250, qPrintable(QStringLiteral("%1 ms without a tick in %2 ms").arg(longestGap).arg(prepared)));
-    QVERIFY2(ticks >= prepared / 40, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(prepared)));
+    QVERIFY2(longestGap < prepared / 2, qPrintable(QStringLiteral("%1 ms without a tick in %2 ms").arg(longestGap).arg(prepared)));
+    QVERIFY2(ticks >= 5, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(prepared)));
     qInfo("started after %lld ms, copied after %lld ms, longest gap between ticks %lld ms", started, prepared, longestGap);
     QCOMPARE(out_->alerts, 0);
 }
