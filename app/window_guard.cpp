@@ -9,6 +9,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 // How often and how long the frame is looked for after a showing. A window
@@ -17,6 +22,42 @@ namespace {
 // stays where it is.
 constexpr int FrameCheckInterval = 50;
 constexpr int FrameChecks = 200;
+// On an X display where no window manager has announced itself, only for
+// half a second: no frame will come, and a board left idle should not wake
+// up twenty times a second for nothing.
+constexpr int UnmanagedFrameChecks = 10;
+
+// Whether the X server has a window manager that announces itself the
+// usual way (_NET_SUPPORTING_WM_CHECK on the root window). Other platforms
+// are taken as managed.
+bool x11WindowManagerMissing()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return false;
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, std::strlen(name), name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE)
+        return true;
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!property)
+        return false;
+    const bool missing = xcb_get_property_value_length(property) < int(sizeof(xcb_window_t));
+    std::free(property);
+    return missing;
+}
 
 constexpr Qt::WindowStates Enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
 
@@ -83,7 +124,7 @@ void WindowGuard::FrameTimerTimer()
         return;
     }
     if (frameOf(window_).isNull()) {
-        if (++frameChecks_ >= FrameChecks)
+        if (++frameChecks_ >= frameCheckLimit_)
             FrameTimer->stop();
         return;
     }
@@ -130,6 +171,7 @@ bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
             reopenSize_ = window_->size();
         if ((rules_ & KeepFrameOnScreen) && !event->spontaneous()) {
             frameChecks_ = 0;
+            frameCheckLimit_ = x11WindowManagerMissing() ? UnmanagedFrameChecks : FrameChecks;
             FrameTimer->start();
         }
         break;

@@ -46,8 +46,9 @@ public:
     static QRect onScreen(const QWidget *window, const QRect &rect, const QWidget *like = nullptr);
 
     // Handlers, also called by tests.
-    // The frame check that runs every 50 ms for up to 10 s after a showing,
-    // until the window manager's frame is known.
+    // The frame check that runs every 50 ms for up to 10 s after a showing
+    // (half a second on an X display without a window manager), until the
+    // window manager's frame is known.
     void FrameTimerTimer();
     // The window's state has changed.
     void StateChange();
@@ -63,6 +64,7 @@ private:
     QWidget *window_;
     Rules rules_;
     int frameChecks_ = 0;
+    int frameCheckLimit_ = 0;
     // The window's place and size while in its normal state.
     QRect normal_;
     // Its size when last hidden in its normal state, or when first shown.
