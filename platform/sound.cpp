@@ -41,6 +41,8 @@ struct SdlApi {
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&::SDL_LockAudioDevice) LockAudioDevice;
     decltype(&::SDL_UnlockAudioDevice) UnlockAudioDevice;
+    // Frees what SDL keeps for the calling thread; may be missing.
+    decltype(&::SDL_TLSCleanup) TLSCleanup;
 };
 
 template<typename F>
@@ -67,6 +69,7 @@ const SdlApi *sdl()
             && resolve(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice")
             && resolve(lib, a.LockAudioDevice, "SDL_LockAudioDevice")
             && resolve(lib, a.UnlockAudioDevice, "SDL_UnlockAudioDevice");
+        resolve(lib, a.TLSCleanup, "SDL_TLSCleanup");
         return ok ? &a : nullptr;
     }();
     return api;
@@ -389,7 +392,9 @@ void SDLCALL SdlSoundOutput::Impl::fill(void *userdata, Uint8 *stream, int len)
         d->started = false;
         d->endPosted = false;
     }
-    const int frameBytes = int(sizeof(float)) * d->have.channels;
+    // The device runs in the channels asked for; openDevice() refuses any
+    // other.
+    const int frameBytes = int(sizeof(float)) * WantedChannels;
     const std::int64_t frames = len / frameBytes;
     std::int64_t n = 0;
     if (d->playing) {
@@ -433,6 +438,10 @@ void SdlSoundOutput::close()
     Impl *impl = d.get();
     d->call([impl] {
         impl->closeDevice();
+        // SDL keeps an error text for each thread that calls it; this one
+        // ends now.
+        if (impl->api && impl->api->TLSCleanup)
+            impl->api->TLSCleanup();
         return true;
     });
     d->stopControl();
