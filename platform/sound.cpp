@@ -131,7 +131,10 @@ int DeviceFormat::bytesPerFrame() const
 // alerts posted and not yet sounded: while it is not zero the output is
 // busy. `opened` tells the device is open or not yet wholly closed.
 // `onsetNs`, `pending` and `opened` are atomic. The workers report to
-// `control` (the control thread) and touch nothing here.
+// `control` (the control thread) and touch nothing here. `thread` and
+// `control` are set by the owner's thread before it posts the first
+// request, and cleared by close() only once the device and every worker
+// have ended, so fill() and the workers always post to a live `control`.
 struct SdlSoundOutput::Impl {
     SdlSoundOutput *self = nullptr;
 
