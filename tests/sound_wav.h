@@ -2,7 +2,13 @@
 // Builds WAV images of any format tag for the sound tests.
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
+
+#include <sndfile.h>
+
+#include <vector>
 
 namespace wavbuild {
 
@@ -55,6 +61,25 @@ inline QByteArray pcm16(int channels, int rate, const QList<qint16> &samples)
     for (qint16 s : samples)
         put16(data, quint16(s));
     return wav(1, channels, rate, 16, 2 * channels, data);
+}
+
+// A recording written by libsndfile itself in `format` (SF_FORMAT_*), for
+// the encodings that are long to build by hand; `samples` interleaved.
+inline QByteArray sndfileImage(int format, int channels, int rate, const std::vector<double> &samples)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("f"));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *f = sf_open(QFile::encodeName(name).constData(), SFM_WRITE, &info);
+    if (!f)
+        return QByteArray();
+    sf_writef_double(f, samples.data(), sf_count_t(samples.size() / size_t(channels)));
+    sf_close(f);
+    QFile in(name);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 } // namespace wavbuild

@@ -211,6 +211,22 @@ public:
                         v[3].trimmed().toInt());
     }
 
+    // The window's rectangle inside the frame once the window manager, if
+    // there is one, has framed it and the program has moved it down just
+    // enough to show the title bar; empty when that does not happen in time.
+    QRect settledGeometryOf(const QString &window, bool managed) const
+    {
+        QRect area = geometryOf(window);
+        if (!managed)
+            return area;
+        const bool settled = waitFor([&] {
+            const QMargins frame = frameOf(window);
+            area = geometryOf(window);
+            return frame.top() > 0 && area.top() == qMax(10, frame.top());
+        });
+        return settled ? area : QRect();
+    }
+
     QString focused() const
     {
         return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).out;
@@ -398,18 +414,11 @@ void TestEndToEnd::boardPresentationAndSound()
     }));
     // 1366 x 768: the window's rectangle inside the frame. A window
     // manager's frame moves it down just enough to show the title bar.
-    QRect area = display_->geometryOf(window);
-    if (windowManager().isEmpty()) {
+    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
+    if (windowManager().isEmpty())
         QCOMPARE(area, QRect(179, 10, 1008, 687));
-    } else {
-        QMargins frame;
-        QVERIFY(waitFor([&] {
-            frame = display_->frameOf(window);
-            area = display_->geometryOf(window);
-            return frame.top() > 0 && area.top() == qMax(10, frame.top());
-        }));
-        QCOMPARE(area, QRect(179, qMax(10, frame.top()), 1008, 687));
-    }
+    else
+        QCOMPARE(area, QRect(179, qMax(10, display_->frameOf(window).top()), 1008, 687));
 
     // The board: silver tiles with syllables.
     QImage boardShot;
@@ -600,14 +609,8 @@ void TestEndToEnd::typedFolderKeepsEveryKey()
         return !window.isEmpty();
     }));
     // Under a window manager the window moves down below its title bar.
-    QRect area = display_->geometryOf(window);
-    if (!windowManager().isEmpty()) {
-        QVERIFY(waitFor([&] {
-            const QMargins frame = display_->frameOf(window);
-            area = display_->geometryOf(window);
-            return frame.top() > 0 && area.top() == qMax(10, frame.top());
-        }));
-    }
+    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
+    QVERIFY(!area.isEmpty());
     QVERIFY(waitFor([&] { return countColour(display_->screenshot(), area, Silver) > 100000; }));
     display_->click(area.topLeft() + QPoint(30, 8));
     QString dialog;

@@ -21,13 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KIRELA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KIRELA_ASAN 1
-#endif
-#endif
+#include "support/sanitizers.h"
 
 namespace {
 

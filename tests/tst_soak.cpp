@@ -23,13 +23,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KIRELA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KIRELA_ASAN 1
-#endif
-#endif
+#include "support/sanitizers.h"
 #ifdef KIRELA_ASAN
 // From the sanitizer's allocator interface: the bytes allocated and not yet
 // freed, freed memory in quarantine left out.

@@ -435,26 +435,14 @@ QByteArray le(quint32 v, int bytes)
     return b;
 }
 
-// fmt extension for Microsoft ADPCM with the seven standard coefficient pairs.
-// A recording written by libsndfile itself, for the encodings that are long
-// to build by hand: `frames` frames at a steady `level`.
+// A recording written by libsndfile: `frames` frames at a steady `level`.
 QByteArray sndfileImage(int format, int channels, int rate, int frames, double level)
 {
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("f")));
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE *f = sf_open(path.constData(), SFM_WRITE, &info);
-    if (!f)
-        return QByteArray();
-    const std::vector<double> data(size_t(frames) * size_t(channels), level);
-    sf_writef_double(f, data.data(), frames);
-    sf_close(f);
-    return readAll(dir.filePath(QStringLiteral("f")));
+    return wavbuild::sndfileImage(format, channels, rate,
+                                  std::vector<double>(size_t(frames) * size_t(channels), level));
 }
 
+// fmt extension for Microsoft ADPCM with the seven standard coefficient pairs.
 QByteArray msAdpcmExtra(int samplesPerBlock)
 {
     QByteArray x;

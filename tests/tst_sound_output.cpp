@@ -313,22 +313,10 @@ bool sparseWav(const QString &path, qint64 dataBytes, int rate, int channels,
 // A recording written by libsndfile in `format`, `frames` frames of a tone.
 QByteArray sndfileImage(int format, int channels, int rate, int frames)
 {
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("f")));
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE *f = sf_open(path.constData(), SFM_WRITE, &info);
-    if (!f)
-        return QByteArray();
     std::vector<double> data(size_t(frames) * size_t(channels));
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = 0.3 * std::sin(double(i / size_t(channels)) * 0.05);
-    sf_writef_double(f, data.data(), frames);
-    sf_close(f);
-    QFile in(dir.filePath(QStringLiteral("f")));
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    return wavbuild::sndfileImage(format, channels, rate, data);
 }
 
 qint64 statusKb(const char *field)
