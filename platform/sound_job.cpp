@@ -52,10 +52,7 @@ void SoundJob::run(QObject *context, Report report)
     // beginning is decoded while the rest is still being copied, so that a
     // long recording starts as soon as a short one; the rest is copied
     // whenever the buffer is full.
-    auto demand = [this, &copy](std::int64_t upTo) {
-        if (!cancel_.load())
-            copy.copyUpTo(upTo);
-    };
+    auto demand = [this, &copy](std::int64_t upTo) { copy.copyUpTo(upTo, &cancel_); };
     copy.step(FirstStepBytes);
     std::unique_ptr<SoundDecoder> decoder
         = SoundDecoder::fromGrowingDescriptor(copy.descriptor(), copy.size(), demand, target_);

@@ -178,11 +178,14 @@ bool RecordingCopy::step(std::int64_t bytes)
     return true;
 }
 
-bool RecordingCopy::copyUpTo(std::int64_t upTo)
+bool RecordingCopy::copyUpTo(std::int64_t upTo, const std::atomic<bool> *cancel)
 {
-    while (!done_ && copied_ < upTo)
-        if (!step(std::max<std::int64_t>(upTo - copied_, 64 * 1024)))
+    while (!done_ && copied_ < upTo) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
             return false;
+        if (!step(std::min<std::int64_t>(std::max<std::int64_t>(upTo - copied_, 64 * 1024), 1 << 20)))
+            return false;
+    }
     return status_ == CopyStatus::Copied;
 }
 
@@ -190,7 +193,8 @@ bool RecordingCopy::fail(CopyStatus why)
 {
     status_ = why;
     ::unlink(tempName_.constData());
-    out_.reset();
+    // The new file's descriptor stays open until this object ends: a reader
+    // that holds its number must never find another file behind it.
     in_.reset();
     return false;
 }

@@ -93,8 +93,9 @@ public:
     // Copies up to `bytes` more, and renames the copy into place when it is
     // complete. False on failure (status() says which).
     bool step(std::int64_t bytes);
-    // Copies until at least `upTo` bytes are there, or the whole file.
-    bool copyUpTo(std::int64_t upTo);
+    // Copies until at least `upTo` bytes are there, or the whole file;
+    // stops early, returning false, once `cancel` (when given) is set.
+    bool copyUpTo(std::int64_t upTo, const std::atomic<bool> *cancel = nullptr);
 
     CopyStatus status() const { return status_; }
     // Complete and renamed into place.
@@ -102,7 +103,8 @@ public:
     std::int64_t copied() const { return copied_; }
     // The source's length when it was opened.
     std::int64_t size() const { return size_; }
-    // The new file, readable; valid from begin() until a failure.
+    // The new file, readable; valid from begin() until this object ends
+    // (after a failure it reads what was copied).
     int descriptor() const { return out_.get(); }
     FileDescriptor takeDescriptor() { return std::move(out_); }
 
