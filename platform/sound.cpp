@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QObject>
-#include <QThread>
 
 // Only SDL's declarations and types: the library itself is loaded with
 // dlopen when the device is first opened, so that a run that never plays a
@@ -15,8 +14,6 @@
 #include <atomic>
 #include <cstring>
 #include <dlfcn.h>
-#include <mutex>
-#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -41,8 +38,6 @@ struct SdlApi {
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&::SDL_LockAudioDevice) LockAudioDevice;
     decltype(&::SDL_UnlockAudioDevice) UnlockAudioDevice;
-    // Frees what SDL keeps for the calling thread; may be missing.
-    decltype(&::SDL_TLSCleanup) TLSCleanup;
 };
 
 template<typename F>
@@ -69,7 +64,6 @@ const SdlApi *sdl()
             && resolve(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice")
             && resolve(lib, a.LockAudioDevice, "SDL_LockAudioDevice")
             && resolve(lib, a.UnlockAudioDevice, "SDL_UnlockAudioDevice");
-        resolve(lib, a.TLSCleanup, "SDL_TLSCleanup");
         return ok ? &a : nullptr;
     }();
     return api;
@@ -113,198 +107,33 @@ int DeviceFormat::bytesPerFrame() const
     return int(SDL_AUDIO_BITSIZE(format) / 8) * channels;
 }
 
-// Who owns what. Three kinds of thread meet here:
-// - the owner's thread (the event loop that made the output): posts every
-//   request to the control thread and gets the alerts back, queued to
-//   `context`; it never calls SDL, and never waits, except in open(),
-//   close() and settle(), which tests, figures and the end of the run use.
-// - the control thread, started at the first request and ended by close():
-//   loads SDL, opens and closes the device, starts and ends the workers.
-//   It alone writes `api`, `sdlStarted`, `device`, `have`, `held`, `serial`
-//   and `jobs`; it writes `device` and `have` under `stateMutex`, so that
-//   the owner's thread may read them there.
-// - SDL's audio thread, in fill(): `playing`, `next`, `started` and
-//   `endPosted` are under the device lock, which fill() holds; it asks the
-//   control thread to close the device by a queued call and never waits for
-//   it (closing the device waits for fill()).
-// `pending` counts the requests posted and not yet carried out, and the
-// alerts posted and not yet sounded: while it is not zero the output is
-// busy. `opened` tells the device is open or not yet wholly closed.
-// `onsetNs`, `pending` and `opened` are atomic. The workers report to
-// `control` (the control thread) and touch nothing here. `thread` and
-// `control` are set by the owner's thread before it posts the first
-// request, and cleared by close() only once the device and every worker
-// have ended, so fill() and the workers always post to a live `control`.
 struct SdlSoundOutput::Impl {
     SdlSoundOutput *self = nullptr;
-
-    // Owner's thread.
-    QObject context;
-    QThread *thread = nullptr;
-    QObject *control = nullptr;
-
-    // Control thread; `device` and `have` written under `stateMutex`.
-    mutable std::mutex stateMutex;
     const SdlApi *api = nullptr;
     bool sdlStarted = false;
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec have{};
     bool held = false;
+
+    // Failures of the workers come back to this object's thread.
+    QObject context;
     std::uint64_t serial = 0;
     // Every request whose worker may still run, or whose sound plays.
     std::vector<std::unique_ptr<SoundJob>> jobs;
-
     // Under the device lock: the sound that plays, and the newest request
     // while it is prepared. The audio thread starts `next` in place of
     // `playing` as soon as its first frames are ready, without waiting for
-    // any other thread.
+    // the event loop.
     SoundJob *playing = nullptr;
     SoundJob *next = nullptr;
     bool started = false;
     bool endPosted = false;
-
     std::atomic<std::int64_t> onsetNs{-1};
-    std::atomic<int> pending{0};
-    // From the device's opening until it and the workers have ended.
-    std::atomic<bool> opened{false};
 
     static void SDLCALL fill(void *userdata, Uint8 *stream, int len);
 
-    // --- Owner's thread ---
-
-    // Starts the control thread when it does not run.
-    void startControl()
-    {
-        if (thread)
-            return;
-        thread = new QThread;
-        thread->setObjectName(QStringLiteral("sound-device"));
-        control = new QObject;
-        control->moveToThread(thread);
-        QObject::connect(thread, &QThread::finished, control, &QObject::deleteLater);
-        thread->start();
-    }
-
-    template<typename F>
-    void post(F &&f)
-    {
-        startControl();
-        QMetaObject::invokeMethod(control, std::forward<F>(f), Qt::QueuedConnection);
-    }
-
-    template<typename F>
-    auto call(F &&f)
-    {
-        startControl();
-        std::invoke_result_t<F> result{};
-        QMetaObject::invokeMethod(control, std::forward<F>(f), Qt::BlockingQueuedConnection, &result);
-        return result;
-    }
-
-    // Ends the control thread, which has closed the device.
-    void stopControl()
-    {
-        if (!thread)
-            return;
-        thread->quit();
-        thread->wait();
-        delete thread;
-        thread = nullptr;
-        control = nullptr;
-    }
-
-    // --- Control thread ---
-
     void lock() { api->LockAudioDevice(device); }
     void unlock() { api->UnlockAudioDevice(device); }
-
-    // The alert, sounded on the owner's thread.
-    void postAlert()
-    {
-        ++pending;
-        QMetaObject::invokeMethod(
-            &context,
-            [this] {
-                self->alert();
-                --pending;
-            },
-            Qt::QueuedConnection);
-    }
-
-    bool openDevice()
-    {
-        if (device != 0)
-            return true;
-        api = sdl();
-        if (!api)
-            return false;
-        quietAlsa();
-        // Otherwise SDL catches SIGINT and SIGTERM and the program would no
-        // longer end on them.
-        api->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        api->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kirela");
-        if (api->InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return false;
-        sdlStarted = true;
-
-        SDL_AudioSpec want{};
-        want.freq = WantedRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = WantedChannels;
-        want.samples = BufferFrames;
-        want.callback = &Impl::fill;
-        want.userdata = this;
-        SDL_AudioSpec got{};
-        SDL_AudioDeviceID id = api->OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (id != 0
-            && (got.freq < MinSoundRate || got.freq > MaxSoundRate || got.format != AUDIO_F32SYS
-                || got.channels != WantedChannels)) {
-            api->CloseAudioDevice(id);
-            id = 0;
-        }
-        if (id == 0) {
-            api->QuitSubSystem(SDL_INIT_AUDIO);
-            sdlStarted = false;
-            return false;
-        }
-        {
-            const std::lock_guard g(stateMutex);
-            device = id;
-            have = got;
-        }
-        opened.store(true);
-        // Silent until a sound is ready; a sound starts at the next buffer.
-        api->PauseAudioDevice(device, 0);
-        return true;
-    }
-
-    void closeDevice()
-    {
-        SDL_AudioDeviceID id = 0;
-        {
-            const std::lock_guard g(stateMutex);
-            id = device;
-            device = 0;
-        }
-        if (id != 0) {
-            // Waits for the audio thread to end.
-            api->CloseAudioDevice(id);
-        }
-        if (sdlStarted) {
-            api->QuitSubSystem(SDL_INIT_AUDIO);
-            sdlStarted = false;
-        }
-        playing = nullptr;
-        next = nullptr;
-        started = false;
-        endPosted = false;
-        onsetNs.store(-1);
-        // The workers stop within a block; their threads end here.
-        for (const auto &job : jobs)
-            job->cancel();
-        jobs.clear();
-        opened.store(false);
-    }
 
     // Ends the workers of requests that neither play nor wait to.
     void reap()
@@ -319,24 +148,6 @@ struct SdlSoundOutput::Impl {
         });
         if (device != 0)
             unlock();
-    }
-
-    void play(const QString &recording, const QString &copyPath)
-    {
-        if (!openDevice()) {
-            postAlert();
-            return;
-        }
-        auto job = std::make_unique<SoundJob>(recording, copyPath, SoundTarget{have.freq, have.channels});
-        job->id = ++serial;
-        const std::uint64_t id = job->id;
-        job->start(control, [this, id](SoundJob::Outcome what) { failed(id, what); });
-        // An older request still being prepared never starts now.
-        lock();
-        next = job.get();
-        unlock();
-        jobs.push_back(std::move(job));
-        reap();
     }
 
     void failed(std::uint64_t id, SoundJob::Outcome what)
@@ -362,23 +173,25 @@ struct SdlSoundOutput::Impl {
         unlock();
         if (!ours)
             return;
-        postAlert();
+        self->alert();
         reap();
         closeWhenIdle();
     }
 
-    // Under the device lock.
-    bool soundPending() const { return next || (playing && !playing->drained()); }
+    bool busy()
+    {
+        if (device == 0)
+            return false;
+        lock();
+        const bool b = next || (playing && !playing->drained());
+        unlock();
+        return b;
+    }
 
     void closeWhenIdle()
     {
-        if (held || device == 0)
-            return;
-        lock();
-        const bool b = soundPending();
-        unlock();
-        if (!b)
-            closeDevice();
+        if (!held && device != 0 && !busy())
+            self->close();
     }
 };
 
@@ -395,9 +208,7 @@ void SDLCALL SdlSoundOutput::Impl::fill(void *userdata, Uint8 *stream, int len)
         d->started = false;
         d->endPosted = false;
     }
-    // The device runs in the channels asked for; openDevice() refuses any
-    // other.
-    const int frameBytes = int(sizeof(float)) * WantedChannels;
+    const int frameBytes = int(sizeof(float)) * d->have.channels;
     const std::int64_t frames = len / frameBytes;
     std::int64_t n = 0;
     if (d->playing) {
@@ -407,10 +218,9 @@ void SDLCALL SdlSoundOutput::Impl::fill(void *userdata, Uint8 *stream, int len)
             d->onsetNs.store(nowNs());
         }
         if (!d->endPosted && d->playing->drained()) {
-            // The sound is over: the device may close. Queued, never
-            // waited for: closing the device waits for this function.
+            // The sound is over: the device may close, from the event loop.
             d->endPosted = true;
-            QMetaObject::invokeMethod(d->control, [d] { d->closeWhenIdle(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&d->context, [d] { d->closeWhenIdle(); }, Qt::QueuedConnection);
         }
     }
     const std::int64_t filled = n * frameBytes;
@@ -430,53 +240,81 @@ SdlSoundOutput::~SdlSoundOutput()
 
 bool SdlSoundOutput::open()
 {
-    Impl *impl = d.get();
-    return d->call([impl] { return impl->openDevice(); });
+    if (d->device != 0)
+        return true;
+    d->api = sdl();
+    if (!d->api)
+        return false;
+    const SdlApi &api = *d->api;
+
+    quietAlsa();
+    // Otherwise SDL catches SIGINT and SIGTERM and the program would no
+    // longer end on them.
+    api.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    api.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kirela");
+    if (api.InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    d->sdlStarted = true;
+
+    SDL_AudioSpec want{};
+    want.freq = WantedRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = WantedChannels;
+    want.samples = BufferFrames;
+    want.callback = &Impl::fill;
+    want.userdata = d.get();
+    d->have = SDL_AudioSpec{};
+    d->device = api.OpenAudioDevice(nullptr, 0, &want, &d->have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (d->device != 0
+        && (d->have.freq < MinSoundRate || d->have.freq > MaxSoundRate
+            || d->have.format != AUDIO_F32SYS || d->have.channels != WantedChannels)) {
+        api.CloseAudioDevice(d->device);
+        d->device = 0;
+    }
+    if (d->device == 0) {
+        api.QuitSubSystem(SDL_INIT_AUDIO);
+        d->sdlStarted = false;
+        return false;
+    }
+    // Silent until a sound is ready; a sound starts at the next buffer.
+    api.PauseAudioDevice(d->device, 0);
+    return true;
 }
 
 void SdlSoundOutput::close()
 {
-    if (!d->thread)
-        return;
-    Impl *impl = d.get();
-    d->call([impl] {
-        impl->closeDevice();
-        // SDL keeps an error text for each thread that calls it; this one
-        // ends now.
-        if (impl->api && impl->api->TLSCleanup)
-            impl->api->TLSCleanup();
-        return true;
-    });
-    d->stopControl();
-}
-
-void SdlSoundOutput::settle()
-{
-    if (d->thread)
-        d->call([] { return true; });
+    if (d->device != 0) {
+        // Waits for the audio thread to end.
+        d->api->CloseAudioDevice(d->device);
+        d->device = 0;
+    }
+    if (d->sdlStarted) {
+        d->api->QuitSubSystem(SDL_INIT_AUDIO);
+        d->sdlStarted = false;
+    }
+    d->playing = nullptr;
+    d->next = nullptr;
+    d->started = false;
+    d->endPosted = false;
+    d->onsetNs.store(-1);
+    // The workers stop within a block; their threads end here.
+    for (const auto &job : d->jobs)
+        job->cancel();
+    d->jobs.clear();
 }
 
 bool SdlSoundOutput::isOpen() const
 {
-    return d->opened.load();
+    return d->device != 0;
 }
 
 bool SdlSoundOutput::busy() const
 {
-    if (d->pending.load() > 0)
-        return true;
-    const std::lock_guard g(d->stateMutex);
-    if (d->device == 0)
-        return false;
-    d->lock();
-    const bool b = d->soundPending();
-    d->unlock();
-    return b;
+    return d->busy();
 }
 
 std::optional<DeviceFormat> SdlSoundOutput::deviceFormat() const
 {
-    const std::lock_guard g(d->stateMutex);
     if (d->device == 0)
         return std::nullopt;
     DeviceFormat f;
@@ -499,36 +337,34 @@ std::optional<std::chrono::steady_clock::time_point> SdlSoundOutput::lastOnset()
 
 void SdlSoundOutput::playRecording(const QString &recording, const QString &copyPath)
 {
-    if (copyPath.isEmpty()) {
+    if (copyPath.isEmpty() || !open()) {
         alert();
         return;
     }
+    auto job = std::make_unique<SoundJob>(recording, copyPath,
+                                          SoundTarget{d->have.freq, d->have.channels});
+    job->id = ++d->serial;
     Impl *impl = d.get();
-    ++d->pending;
-    d->post([impl, recording, copyPath] {
-        impl->play(recording, copyPath);
-        --impl->pending;
-    });
+    const std::uint64_t id = job->id;
+    job->start(&d->context, [impl, id](SoundJob::Outcome what) { impl->failed(id, what); });
+    // An older request still being prepared never starts now.
+    d->lock();
+    d->next = job.get();
+    d->unlock();
+    d->jobs.push_back(std::move(job));
+    d->reap();
 }
 
 void SdlSoundOutput::hold()
 {
-    Impl *impl = d.get();
-    d->post([impl] {
-        impl->held = true;
-        impl->openDevice();
-    });
+    d->held = true;
+    open();
 }
 
 void SdlSoundOutput::release()
 {
-    if (!d->thread)
-        return;
-    Impl *impl = d.get();
-    d->post([impl] {
-        impl->held = false;
-        impl->closeWhenIdle();
-    });
+    d->held = false;
+    d->closeWhenIdle();
 }
 
 void SdlSoundOutput::alert()

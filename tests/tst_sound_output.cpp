@@ -117,7 +117,6 @@ void TestSoundOutput::initTestCase()
     // Held open, as during a presentation: a device opened again would
     // start the disk driver's file anew.
     out_->hold();
-    out_->settle();
     QVERIFY(out_->isOpen());
     const std::optional<platform::DeviceFormat> f = out_->deviceFormat();
     QVERIFY(f.has_value());
@@ -584,19 +583,16 @@ void TestSoundOutput::deviceClosesWhenNoLongerNeeded()
 {
     QTRY_VERIFY(!out_->busy());
     out_->release();
-    out_->settle();
     QVERIFY(!out_->isOpen());
     const int idleThreads = threadCount();
 
     // Back to the board while the sound plays: closed when it ends.
     out_->hold();
-    out_->settle();
     QVERIFY(out_->isOpen());
     QVERIFY(threadCount() > idleThreads);
     play(put(QStringLiteral("pol.wav"), ramp(24000, 1000).wav));
     QTRY_VERIFY(out_->lastOnset().has_value());
     out_->release();
-    out_->settle();
     QVERIFY(out_->isOpen());
     QTRY_VERIFY(!out_->isOpen());
     QCOMPARE(threadCount(), idleThreads);
@@ -607,36 +603,19 @@ void TestSoundOutput::deviceClosesWhenNoLongerNeeded()
     QTRY_VERIFY(!out_->busy());
     QVERIFY(out_->isOpen());
     out_->release();
-    out_->settle();
     QVERIFY(!out_->isOpen());
     QCOMPARE(threadCount(), idleThreads);
 
     // Without a presentation a playback opens the device itself, and it
-    // closes after the sound (long enough not to end before it is looked
-    // at); a failed one closes it at once.
-    play(put(QStringLiteral("krotki5.wav"), ramp(24000, 1000).wav));
-    out_->settle();
+    // closes after the sound; a failed one closes it at once.
+    play(put(QStringLiteral("krotki5.wav"), ramp(480, 1000).wav));
     QVERIFY(out_->isOpen());
     QTRY_VERIFY(!out_->isOpen());
     play(work_.filePath(QStringLiteral("nie-ma.wav")));
     QTRY_COMPARE(out_->alerts, 1);
-    out_->settle();
     QVERIFY(!out_->isOpen());
     QCOMPARE(threadCount(), idleThreads);
     QCOMPARE(out_->alerts, 1);
-
-    // An output no request has reached runs no thread of its own; close()
-    // ends the device's thread that a request started.
-    CountingSdlOutput fresh;
-    fresh.release();
-    fresh.settle();
-    QCOMPARE(threadCount(), idleThreads);
-    QVERIFY(fresh.open());
-    QVERIFY(threadCount() > idleThreads);
-    fresh.close();
-    QVERIFY(!fresh.isOpen());
-    // The thread has finished; the system lets it go a moment later.
-    QTRY_COMPARE(threadCount(), idleThreads);
 }
 
 namespace {
