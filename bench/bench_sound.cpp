@@ -5,9 +5,12 @@
 //    percentile, for a 1-minute and a 60-minute recording;
 //  - the peak resident memory above the idle program while each plays, and
 //    for a 1 GiB file and a header that claims 1 Hz (both refused);
-//  - that the 60-minute recording decodes whole, and how long that takes.
+//  - that the 60-minute recording decodes whole, and how long that takes;
+//  - how long the press (the delayed Play, which has the device opened)
+//    and the return (Release, which has it closed) keep the event loop.
 // Uses SDL's disk driver writing to /dev/null unless SDL_AUDIODRIVER says
-// otherwise (its onset is exact to a buffer, 10.7 ms).
+// otherwise (its onset is exact to a buffer, 10.7 ms); SDL_AUDIODRIVER set
+// empty lets SDL look for the desktop's sound system as the program does.
 
 #include "app/shared_state.h"
 #include "app/startup.h"
@@ -136,6 +139,9 @@ void runFor(int msecs, F done)
 
 struct Figures {
     std::vector<double> onsets;
+    // Time spent in the press's and the return's calls, on the event loop.
+    std::vector<double> pressCalls;
+    std::vector<double> returnCalls;
     qint64 peakAboveIdleKb = 0;
     int alerts = 0;
 };
@@ -159,12 +165,15 @@ Figures presses(CountingOutput &out, const QString &recording, int times, int pl
         player.FileName = recording;
         player.Delayed = true;
         player.Play();
+        f.pressCalls.push_back(ms(Clock::now() - press));
         runFor(30000, [&] { return out.lastOnset().has_value() || out.alerts > alertsBefore; });
         if (auto onset = out.lastOnset())
             f.onsets.push_back(ms(*onset - press));
         runFor(playMs, [] { return false; });
         f.peakAboveIdleKb = std::max(f.peakAboveIdleKb, statusKb("VmHWM:") - idleKb);
+        const auto back = Clock::now();
         player.Release();
+        f.returnCalls.push_back(ms(Clock::now() - back));
         // A long sound goes on after the return; a short silent one ends it.
         out.close();
         f.alerts += out.alerts - alertsBefore;
@@ -174,14 +183,16 @@ Figures presses(CountingOutput &out, const QString &recording, int times, int pl
 
 void report(const char *what, const Figures &f)
 {
-    if (f.onsets.empty()) {
+    if (f.onsets.empty())
         std::printf("%-44s no onset, %d alerts, peak +%lld kB over idle\n", what, f.alerts,
                     qlonglong(f.peakAboveIdleKb));
-        return;
-    }
-    std::printf("%-44s n=%-2zu onset median %7.1f ms  p90 %7.1f ms  max %7.1f ms; peak +%.1f MB over idle\n",
-                what, f.onsets.size(), percentile(f.onsets, 0.5), percentile(f.onsets, 0.9),
-                percentile(f.onsets, 1.0), double(f.peakAboveIdleKb) / 1024.0);
+    else
+        std::printf("%-44s n=%-2zu onset median %7.1f ms  p90 %7.1f ms  max %7.1f ms; peak +%.1f MB over idle\n",
+                    what, f.onsets.size(), percentile(f.onsets, 0.5), percentile(f.onsets, 0.9),
+                    percentile(f.onsets, 1.0), double(f.peakAboveIdleKb) / 1024.0);
+    std::printf("%-44s event loop in the press median %.2f ms, max %.2f ms; in the return median %.2f ms, max %.2f ms\n",
+                "", percentile(f.pressCalls, 0.5), percentile(f.pressCalls, 1.0),
+                percentile(f.returnCalls, 0.5), percentile(f.returnCalls, 1.0));
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 // plays alone; a copy that cannot be played ends it and gives the alert.
 // The audio device is open only while it is needed: from hold() (a
 // presentation begins) until release() (the board is back) and the end of
-// the sound.
+// the sound. Loading SDL, opening and closing the device happen on a thread
+// of the output's own, which runs from a request until the device is closed
+// again: the calling thread only posts its requests there, one after
+// another, and never waits for a slow sound system. The alert is sounded on
+// the calling thread.
 //
 // Tests put an output of their own in its place with setSoundOutput().
 
@@ -61,13 +65,19 @@ public:
     void release() override;
 
     // Opens the audio device when it is not open (loading SDL the first
-    // time). Returns whether a device is open.
+    // time), and waits for it. Returns whether a device is open.
     bool open();
-    // Stops the sound, ends every worker and closes the device; open() may
-    // open it again.
+    // Stops the sound, ends every worker, closes the device and ends the
+    // device's thread, waiting for all of it; open() may open it again.
     void close();
+    // Waits until every request made so far (hold, release, playRecording)
+    // has been carried out on the device's thread: the device is open or
+    // closed as they leave it, and a request's sound is being prepared.
+    // When the device is closed, waits for the device's thread to end too.
+    void settle();
     bool isOpen() const;
-    // A request is being prepared, or a sound is playing.
+    // A request is waiting to be carried out or being prepared, a sound is
+    // playing, or an alert is still to be sounded.
     bool busy() const;
     // The device's format; empty while no device is open.
     std::optional<DeviceFormat> deviceFormat() const;

@@ -1,8 +1,5 @@
 #include "platform/sound_job.h"
 
-#include <QMetaObject>
-#include <QObject>
-
 #include <chrono>
 
 namespace platform {
@@ -20,9 +17,9 @@ SoundJob::~SoundJob()
         thread_.join();
 }
 
-void SoundJob::start(QObject *context, Report report)
+void SoundJob::start(Report report)
 {
-    thread_ = std::thread([this, context, report = std::move(report)] { run(context, report); });
+    thread_ = std::thread([this, report = std::move(report)] { run(report); });
 }
 
 void SoundJob::cancel()
@@ -30,13 +27,11 @@ void SoundJob::cancel()
     cancel_.store(true);
 }
 
-void SoundJob::run(QObject *context, Report report)
+void SoundJob::run(const Report &report)
 {
     auto tell = [&](Outcome outcome) {
-        if (cancel_.load())
-            return;
-        QMetaObject::invokeMethod(
-            context, [report, outcome] { report(outcome); }, Qt::QueuedConnection);
+        if (!cancel_.load())
+            report(outcome);
     };
 
     RecordingCopy copy;

@@ -4,8 +4,7 @@
 // descriptor it writes, and decodes it block by block into a bounded buffer
 // that the audio device drains; the rest of a long recording is copied
 // while its beginning plays. The device's thread sees when the first
-// frames are ready; a failure comes back queued to the thread of a chosen
-// QObject.
+// frames are ready; a failure is reported from the worker's thread.
 
 #include "platform/sound_decoder.h"
 #include "platform/tempcopy.h"
@@ -18,8 +17,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-class QObject;
 
 namespace platform {
 
@@ -44,10 +41,10 @@ public:
     SoundJob(const SoundJob &) = delete;
     SoundJob &operator=(const SoundJob &) = delete;
 
-    // Starts the worker. `report` is called at most once, on the thread of
-    // `context`, when the request fails and the job was not cancelled
-    // first. `context` must outlive the job.
-    void start(QObject *context, Report report);
+    // Starts the worker. `report` is called at most once, on the worker's
+    // thread, when the request fails and the job was not cancelled first;
+    // the job waits for it before it ends.
+    void start(Report report);
     // Asks the worker to stop; it reports nothing more.
     void cancel();
     bool cancelled() const { return cancel_.load(); }
@@ -69,7 +66,7 @@ public:
     std::int64_t sourceFramesRead() const { return sourceFrames_.load(); }
 
 private:
-    void run(QObject *context, Report report);
+    void run(const Report &report);
     // Puts the frames in `block` into the buffer, waiting for room and
     // doing `meanwhile` while it waits (sleeping when that has nothing to
     // do); false when cancelled.

@@ -117,6 +117,7 @@ void TestSoundOutput::initTestCase()
     // Held open, as during a presentation: a device opened again would
     // start the disk driver's file anew.
     out_->hold();
+    out_->settle();
     QVERIFY(out_->isOpen());
     const std::optional<platform::DeviceFormat> f = out_->deviceFormat();
     QVERIFY(f.has_value());
@@ -340,6 +341,20 @@ void resetPeakMemory()
 int threadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The thread count once threads that have just been joined are gone from
+// /proc too (the kernel lets a thread go a moment after it is joined).
+int settledThreadCount()
+{
+    int last = threadCount();
+    for (int same = 0; same < 3;) {
+        QThread::msleep(20);
+        const int now = threadCount();
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    return last;
 }
 
 } // namespace
@@ -583,19 +598,22 @@ void TestSoundOutput::deviceClosesWhenNoLongerNeeded()
 {
     QTRY_VERIFY(!out_->busy());
     out_->release();
+    out_->settle();
     QVERIFY(!out_->isOpen());
-    const int idleThreads = threadCount();
+    const int idleThreads = settledThreadCount();
 
     // Back to the board while the sound plays: closed when it ends.
     out_->hold();
+    out_->settle();
     QVERIFY(out_->isOpen());
     QVERIFY(threadCount() > idleThreads);
     play(put(QStringLiteral("pol.wav"), ramp(24000, 1000).wav));
     QTRY_VERIFY(out_->lastOnset().has_value());
     out_->release();
+    out_->settle();
     QVERIFY(out_->isOpen());
     QTRY_VERIFY(!out_->isOpen());
-    QCOMPARE(threadCount(), idleThreads);
+    QTRY_COMPARE(threadCount(), idleThreads);
 
     // The sound ended before the board is back: closed at once.
     out_->hold();
@@ -603,19 +621,49 @@ void TestSoundOutput::deviceClosesWhenNoLongerNeeded()
     QTRY_VERIFY(!out_->busy());
     QVERIFY(out_->isOpen());
     out_->release();
+    out_->settle();
     QVERIFY(!out_->isOpen());
-    QCOMPARE(threadCount(), idleThreads);
+    QTRY_COMPARE(threadCount(), idleThreads);
 
     // Without a presentation a playback opens the device itself, and it
-    // closes after the sound; a failed one closes it at once.
-    play(put(QStringLiteral("krotki5.wav"), ramp(480, 1000).wav));
+    // closes after the sound (long enough not to end before it is looked
+    // at); a failed one closes it at once.
+    play(put(QStringLiteral("krotki5.wav"), ramp(24000, 1000).wav));
+    out_->settle();
     QVERIFY(out_->isOpen());
     QTRY_VERIFY(!out_->isOpen());
     play(work_.filePath(QStringLiteral("nie-ma.wav")));
     QTRY_COMPARE(out_->alerts, 1);
+    out_->settle();
     QVERIFY(!out_->isOpen());
-    QCOMPARE(threadCount(), idleThreads);
+    QTRY_COMPARE(threadCount(), idleThreads);
     QCOMPARE(out_->alerts, 1);
+
+    // An output with no device open runs no thread of its own; close()
+    // ends the device's thread, and the audio thread, that a request
+    // started.
+    CountingSdlOutput fresh;
+    fresh.release();
+    fresh.settle();
+    QCOMPARE(settledThreadCount(), idleThreads);
+    QVERIFY(fresh.open());
+    QVERIFY(threadCount() > idleThreads);
+    fresh.close();
+    QVERIFY(!fresh.isOpen());
+    QTRY_COMPARE(threadCount(), idleThreads);
+
+    // An output that ends while it is held and its sound plays, as the
+    // program's own at the end of a run, closes the device first and
+    // leaves no thread behind.
+    {
+        CountingSdlOutput ending;
+        ending.hold();
+        ending.playRecording(put(QStringLiteral("dlugi.wav"), ramp(96000, 1000).wav),
+                             work_.filePath(QStringLiteral("kopia_konca.xxx")));
+        QTRY_VERIFY(ending.lastOnset().has_value());
+        QVERIFY(ending.busy());
+    }
+    QTRY_COMPARE(threadCount(), idleThreads);
 }
 
 namespace {
