@@ -221,7 +221,15 @@ struct SdlSoundOutput::Impl {
         // return.
         if (thread.joinable())
             thread.join();
-        thread = std::thread([this] { serve(); });
+        try {
+            thread = std::thread([this] { serve(); });
+        } catch (...) {
+            // No thread to be had: this request is all there is to drop.
+            const std::lock_guard g(queueMutex);
+            running = false;
+            queue.clear();
+            throw;
+        }
     }
 
     // Carries out `f` on the device's thread and waits for it.
@@ -397,12 +405,20 @@ struct SdlSoundOutput::Impl {
         auto job = std::make_unique<SoundJob>(recording, copyPath, SoundTarget{have.freq, have.channels});
         job->id = ++serial;
         const std::uint64_t id = job->id;
-        // On the worker's thread; looked at here, after what is already
-        // queued.
-        job->start([this, id](SoundJob::Outcome what) {
+        try {
+            // On the worker's thread; looked at here, after what is
+            // already queued.
+            job->start([this, id](SoundJob::Outcome what) {
+                ++pending;
+                enqueue([this, id, what] { failed(id, what); });
+            });
+        } catch (...) {
+            // No thread for the worker: as a copy that failed.
             ++pending;
-            enqueue([this, id, what] { failed(id, what); });
-        });
+            postAlert();
+            closeWhenIdle();
+            return;
+        }
         // An older request still being prepared never starts now.
         lock();
         next = job.get();
@@ -524,10 +540,15 @@ void SdlSoundOutput::close()
         d->joinWhenIdle();
         return;
     }
-    d->post([impl] {
-        impl->held = false;
-        impl->closeDevice();
-    });
+    try {
+        d->post([impl] {
+            impl->held = false;
+            impl->closeDevice();
+        });
+    } catch (...) {
+        // No thread could be started, so none ran and no device is open.
+        return;
+    }
     // With the device closed and nobody else to post, the thread ends once
     // it has let go what its workers reported meanwhile.
     d->joinWhenIdle();
@@ -591,20 +612,29 @@ void SdlSoundOutput::playRecording(const QString &recording, const QString &copy
     }
     Impl *impl = d.get();
     ++d->pending;
-    d->post([impl, recording, copyPath] {
-        impl->play(recording, copyPath);
-        --impl->pending;
-    });
+    try {
+        d->post([impl, recording, copyPath] {
+            impl->play(recording, copyPath);
+            --impl->pending;
+        });
+    } catch (...) {
+        --d->pending;
+        throw;
+    }
 }
 
 void SdlSoundOutput::hold()
 {
     d->heldAsked = true;
     Impl *impl = d.get();
-    d->post([impl] {
-        impl->held = true;
-        impl->openDevice();
-    });
+    try {
+        d->post([impl] {
+            impl->held = true;
+            impl->openDevice();
+        });
+    } catch (...) {
+        // No thread to open the device: the sound gives the alert later.
+    }
 }
 
 void SdlSoundOutput::release()
@@ -619,10 +649,14 @@ void SdlSoundOutput::release()
         return;
     d->heldAsked = false;
     Impl *impl = d.get();
-    d->post([impl] {
-        impl->held = false;
-        impl->closeWhenIdle();
-    });
+    try {
+        d->post([impl] {
+            impl->held = false;
+            impl->closeWhenIdle();
+        });
+    } catch (...) {
+        // No thread runs, so no device is open.
+    }
 }
 
 void SdlSoundOutput::alert()
