@@ -19,6 +19,7 @@
 #include "platform/sound.h"
 #include "platform/sound_decoder.h"
 #include "platform/tempcopy.h"
+#include "support/process_memory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +40,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
+
+using testsupport::resetPeakMemory;
+using testsupport::statusKb;
 
 namespace {
 
@@ -88,23 +92,6 @@ bool writeRecording(const QString &path, int channels, int rate, int seconds)
     return true;
 }
 
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 double ms(Clock::duration d)
 {
@@ -159,7 +146,7 @@ Figures presses(CountingOutput &out, const QString &recording, int times, int pl
     Figures f;
     TSoundPlayer &player = *Shared.Player;
     for (int i = 0; i < times; ++i) {
-        resetPeak();
+        resetPeakMemory();
         const int alertsBefore = out.alerts;
         const auto press = Clock::now();
         player.FileName = recording;
@@ -254,7 +241,7 @@ int main(int argc, char **argv)
         const int fd = ::open(QFile::encodeName(sixtyMinutes).constData(), O_RDONLY | O_CLOEXEC);
         QElapsedTimer t;
         t.start();
-        resetPeak();
+        resetPeakMemory();
         auto decoder = platform::SoundDecoder::fromDescriptor(fd, {48000, 2});
         qint64 frames = 0;
         if (decoder)

@@ -13,6 +13,7 @@
 #include "platform/tempcopy.h"
 #include "sound_wav.h"
 #include "support/fixture.h"
+#include "support/process_memory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +34,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+using testsupport::resetPeakMemory;
+using testsupport::statusKb;
 
 namespace {
 
@@ -319,24 +323,6 @@ QByteArray sndfileImage(int format, int channels, int rate, int frames)
     return wavbuild::sndfileImage(format, channels, rate, data);
 }
 
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Starts the peak resident size afresh from the current one.
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 int threadCount()
 {
