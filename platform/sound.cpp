@@ -243,6 +243,12 @@ struct SdlSoundOutput::Impl {
         return result.get();
     }
 
+    bool threadRuns()
+    {
+        const std::lock_guard g(queueMutex);
+        return running;
+    }
+
     // Waits for the device's thread to end, once it has nothing to do.
     void joinWhenIdle()
     {
@@ -530,12 +536,7 @@ void SdlSoundOutput::close()
 {
     const bool wasHeld = std::exchange(d->heldAsked, false);
     Impl *impl = d.get();
-    bool running = false;
-    {
-        const std::lock_guard g(d->queueMutex);
-        running = d->running;
-    }
-    if (!running && !wasHeld) {
+    if (!d->threadRuns() && !wasHeld) {
         // Nothing open: at most a thread that has just left its loop.
         d->joinWhenIdle();
         return;
@@ -640,12 +641,7 @@ void SdlSoundOutput::hold()
 void SdlSoundOutput::release()
 {
     // With no hold to let go and no thread running, nothing is open.
-    bool running = false;
-    {
-        const std::lock_guard g(d->queueMutex);
-        running = d->running;
-    }
-    if (!d->heldAsked && !running)
+    if (!d->heldAsked && !d->threadRuns())
         return;
     d->heldAsked = false;
     Impl *impl = d.get();
