@@ -323,7 +323,6 @@ QByteArray sndfileImage(int format, int channels, int rate, int frames)
     return wavbuild::sndfileImage(format, channels, rate, data);
 }
 
-
 int threadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
