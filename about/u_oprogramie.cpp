@@ -1,6 +1,8 @@
 #include "about/u_oprogramie.h"
 
+#include "app/pixel_font.h"
 #include "app/u_operacje.h"
+#include "app/version.h"
 #include "app/window_guard.h"
 #include "platform/browser.h"
 #include "platform/messages.h"
@@ -52,12 +54,6 @@ namespace {
 
 // Where the design's texts name the maker's domain.
 const QLatin1String DomainMark("{domena}");
-
-QFont withPixelSize(QFont font, int pixels)
-{
-    font.setPixelSize(pixels);
-    return font;
-}
 
 } // namespace
 
@@ -112,7 +108,7 @@ void TFOprogramie::FormCreate()
 {
     QTextCursor line(Memo1->document()->findBlockByNumber(0));
     line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    line.insertText(QStringLiteral("KirelaPlus - wersja 1.2"));
+    line.insertText(QStringLiteral("KirelaPlus - wersja ") + app::versionNumber());
 }
 
 void TFOprogramie::FormShow()
@@ -172,21 +168,14 @@ void TFOprogramie::finishLook()
     if (lookFinished_)
         return;
     lookFinished_ = true;
-    // Letter heights are given in pixels, which a design file cannot hold.
-    // Where the named faces are missing, a sans-serif face stands in. Each
-    // face and size is looked up here, when the window is first shown, not
-    // at the start.
-    QFont button = withPixelSize(Button1->font(), 11);
-    button.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                        QStringLiteral("DejaVu Sans")});
-    button.setStyleHint(QFont::SansSerif);
-    Button1->setFont(button);
-
-    QFont memo = withPixelSize(Memo1->font(), 13);
-    memo.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")});
-    memo.setStyleHint(QFont::SansSerif);
-    Memo1->setFont(memo);
+    // Each face and size is looked up here, when the window is first shown,
+    // not at the start.
+    Button1->setFont(withPixelSize(Button1->font(), 11,
+                                   {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                                    QStringLiteral("DejaVu Sans")}));
+    Memo1->setFont(withPixelSize(Memo1->font(), 13,
+                                 {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                                  QStringLiteral("DejaVu Sans")}));
 
     QFont link = withPixelSize(font(), 19);
     link.setUnderline(true);

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/version.h"
+
 #include <QtGlobal>
 
 namespace cli {
@@ -50,8 +52,8 @@ QString helpText()
 
 QString versionText()
 {
-    return QStringLiteral("Kirela " KIRELA_VERSION "\n"
-                          "Licencja / Licence: GPL-3.0-or-later\n");
+    return QStringLiteral("Kirela ") + app::versionNumber()
+           + QStringLiteral("\nLicencja / Licence: GPL-3.0-or-later\n");
 }
 
 DisplayEnvironment displayEnvironment(const QStringList &arguments)

@@ -39,6 +39,14 @@ void initApplication()
     loadQtTranslations();
 }
 
+std::unique_ptr<QApplication> startApplication(int &argc, char **argv)
+{
+    kirelaInitResources();
+    auto app = std::make_unique<QApplication>(argc, argv);
+    initApplication();
+    return app;
+}
+
 void createWindows()
 {
     new TFOperacje();
@@ -68,13 +76,10 @@ void destroyWindows()
 
 int runKirela(int argc, char **argv)
 {
-    kirelaInitResources();
-    QCoreApplication::setApplicationName(QStringLiteral("Kirela"));
-    QApplication app(argc, argv);
-    initApplication();
+    const std::unique_ptr<QApplication> app = startApplication(argc, argv);
     createWindows();
     showMainWindow();
-    const int status = app.exec();
+    const int status = app->exec();
     destroyWindows();
     platform::closeSoundDevice();
     return status;

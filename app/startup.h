@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QApplication;
+
 // Makes the compiled-in resources (designs, icon, picture) available.
 void kirelaInitResources();
 
@@ -16,6 +20,10 @@ bool loadQtTranslations(const QString &folder);
 // Names the application, gives it its icon and installs Qt's Polish texts.
 // Needs a QApplication.
 void initApplication();
+
+// The application object as the program makes it: the resources, the
+// object itself, then initApplication(). `argc` must outlive the object.
+std::unique_ptr<QApplication> startApplication(int &argc, char **argv);
 
 // Creates the main window, the settings dialog and the about window, in this
 // order, all hidden. A bad name in the default folder ends the process here.

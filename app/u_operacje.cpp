@@ -1,6 +1,7 @@
 #include "app/u_operacje.h"
 
 #include "about/u_oprogramie.h"
+#include "app/pixel_font.h"
 #include "app/shared_state.h"
 #include "app/window_guard.h"
 #include "board/u_pudlo.h"
@@ -79,15 +80,9 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     // a maximised or full-screen board goes back to its size and place.
     WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::KeepNormalState);
 
-    // Letter heights are given in pixels, which a design file cannot hold.
-    for (CaptionPanel *tile : tiles()) {
-        QFont f = tile->font();
-        f.setPixelSize(29);
-        tile->setFont(f);
-    }
-    QFont full = PFull->font();
-    full.setPixelSize(213);
-    PFull->setFont(full);
+    for (CaptionPanel *tile : tiles())
+        tile->setFont(withPixelSize(tile->font(), 29));
+    PFull->setFont(withPixelSize(PFull->font(), 213));
 
     // The replay button never takes the keyboard focus: SPACE belongs to the
     // letter case, also when the window is activated again or Tab is pressed.

@@ -1,6 +1,6 @@
 #include "app/window_guard.h"
 
-#include "board/layout.h"
+#include "app/frame_fit.h"
 
 #include <QEvent>
 #include <QWindow>

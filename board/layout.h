@@ -1,7 +1,6 @@
 #pragma once
 // The board fitted to the screen: a plain function of the screen's size.
 
-#include <QMargins>
 #include <QRect>
 #include <array>
 
@@ -18,11 +17,3 @@ struct BoardLayout {
 // pixels against the reference screen of 1366 x 768. Every real value
 // becomes whole pixels by truncation toward zero.
 BoardLayout computeBoardLayout(int screenWidth, int screenHeight);
-
-// Where a window goes so that the frame a window manager draws around it
-// (`frame`, as margins around the window's own rectangle) lies wholly inside
-// `screen`: the window moves just as far as needed and keeps its size; a
-// frame already on the screen moves nothing. A frame wider or taller than the
-// screen keeps its top left corner on it, so that the title bar stays within
-// reach.
-QRect keepFrameOnScreen(const QRect &window, const QMargins &frame, const QRect &screen);

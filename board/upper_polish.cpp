@@ -1,5 +1,7 @@
 #include "board/upper_polish.h"
 
+#include "folder/utf8.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -16,32 +18,6 @@ constexpr CasePair PolishCase[] = {
     {{0xC3, 0xB3}, {0xC3, 0x93}}, {{0xC5, 0xBC}, {0xC5, 0xBB}}, {{0xC5, 0xBA}, {0xC5, 0xB9}},
 };
 
-bool isContinuation(unsigned char b)
-{
-    return (b & 0xC0) == 0x80;
-}
-
-// The length of the well-formed UTF-8 sequence that starts at `i`, or 1 for
-// a byte that starts none.
-qsizetype sequenceLength(const QByteArray &s, qsizetype i)
-{
-    const auto b = static_cast<unsigned char>(s[i]);
-    qsizetype n = 1;
-    if (b >= 0xC2 && b <= 0xDF)
-        n = 2;
-    else if (b >= 0xE0 && b <= 0xEF)
-        n = 3;
-    else if (b >= 0xF0 && b <= 0xF4)
-        n = 4;
-    if (i + n > s.size())
-        return 1;
-    for (qsizetype k = 1; k < n; ++k) {
-        if (!isContinuation(static_cast<unsigned char>(s[i + k])))
-            return 1;
-    }
-    return n;
-}
-
 } // namespace
 
 QByteArray upperPolishUtf8(const QByteArray &text)
@@ -56,7 +32,10 @@ QByteArray upperPolishUtf8(const QByteArray &text)
             ++i;
             continue;
         }
-        const qsizetype n = sequenceLength(text, i);
+        // A byte that starts no well-formed sequence passes alone, as it is.
+        const int length = folder::utf8SequenceLength(
+            reinterpret_cast<const unsigned char *>(text.constData()) + i, text.size() - i);
+        const qsizetype n = length > 0 ? length : 1;
         bool mapped = false;
         if (n == 2) {
             const auto b2 = static_cast<unsigned char>(text[i + 1]);

@@ -15,8 +15,6 @@ file(RELATIVE_PATH KIRELA_BIN_TO_RECORDINGS
      "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/kirela/Zasoby/Zasoby_1")
 set_property(SOURCE app/default_folder.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              KIRELA_BIN_TO_RECORDINGS="${KIRELA_BIN_TO_RECORDINGS}")
-set_property(SOURCE app/command_line.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-             KIRELA_VERSION="${PROJECT_VERSION}")
 set_property(SOURCE app/main.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              KIRELA_APP_ID="${KIRELA_APP_ID}")
 
@@ -89,7 +87,9 @@ foreach(_pair "changelog;changelog.gz" "kirela.6;man/kirela.6.gz" "kirela.pl.6;m
   list(GET _pair 1 _to)
   get_filename_component(_dir ${_gen}/${_to} DIRECTORY)
   file(MAKE_DIRECTORY ${_dir})
-  execute_process(COMMAND ${KIRELA_GZIP} -9 -n -c ${_pkg}/${_from}
+  # The manual pages take the version from project().
+  configure_file(${_pkg}/${_from} ${_gen}/plain/${_from} @ONLY)
+  execute_process(COMMAND ${KIRELA_GZIP} -9 -n -c ${_gen}/plain/${_from}
                   OUTPUT_FILE ${_gen}/${_to} RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "gzip ${_from} failed")

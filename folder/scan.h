@@ -3,6 +3,7 @@
 // checks on their names and the texts shown about them. Plain functions, so
 // that they can be used without any window.
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -12,9 +13,9 @@ namespace folder {
 // The path delimiter of this platform.
 inline constexpr QChar Delimiter = QLatin1Char('/');
 
-// The mask of a recording's name, matched without regard to letter case.
-QString recordingMask();
-bool matchesRecordingMask(const QString &name);
+// Whether a file name, in the bytes the folder holds, ends in ".wav" in any
+// letter case: the filter of the listing.
+bool endsWithRecordingExtension(const QByteArray &name);
 
 // The folder to list for a folder text: the text with the delimiter
 // appended when it lacks one (so the empty text lists the root folder).
@@ -38,7 +39,7 @@ QString decodeFileName(const QByteArray &bytes, bool *valid = nullptr);
 
 // The recordings directly in the folder named by `folderText`, in list
 // order: regular files (or links to one), not hidden, whose name matches
-// the mask. Directories, pipes, sockets and devices never count and are
+// endsWithRecordingExtension(). Directories, pipes, sockets and devices never count and are
 // never opened. A folder that is missing or unreadable gives no names.
 // A name that is not UTF-8 is listed as decodeFileName() shows it, and is
 // also added to `notUtf8` when that is given.

@@ -7,17 +7,8 @@ namespace platform {
 
 namespace {
 
-BrowserLookup &lookupHook()
-{
-    static BrowserLookup h;
-    return h;
-}
-
-ProcessStarter &starterHook()
-{
-    static ProcessStarter h;
-    return h;
-}
+TestHook<BrowserCommand()> lookupHook;
+TestHook<bool(const QString &program, const QStringList &arguments, QString *error)> starterHook;
 
 } // namespace
 
@@ -41,23 +32,21 @@ BrowserCommand findDefaultBrowser(const ExecutableFinder &find)
 
 BrowserCommand defaultBrowser()
 {
-    if (lookupHook())
-        return lookupHook()();
+    if (lookupHook)
+        return lookupHook();
     return findDefaultBrowser(
         [](const QString &name) { return QStandardPaths::findExecutable(name); });
 }
 
 void setBrowserLookup(BrowserLookup lookup)
 {
-    lookupHook() = std::move(lookup);
+    lookupHook.set(std::move(lookup));
 }
 
 bool startDetached(const QString &program, const QStringList &arguments, QString *error)
 {
-    if (starterHook()) {
-        ProcessStarter starter = starterHook();
-        return starter(program, arguments, error);
-    }
+    if (starterHook)
+        return starterHook(program, arguments, error);
     // startDetached leaves the child running when this object goes away.
     QProcess process;
     process.setProgram(program);
@@ -72,7 +61,7 @@ bool startDetached(const QString &program, const QStringList &arguments, QString
 
 void setProcessStarter(ProcessStarter starter)
 {
-    starterHook() = std::move(starter);
+    starterHook.set(std::move(starter));
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 // The user's default web browser and the start of a process that runs on its
 // own. Tests may put their own look-up and starter in place of the real ones.
 
+#include "platform/test_hook.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,7 +29,7 @@ BrowserCommand findDefaultBrowser(const ExecutableFinder &find);
 // The look-up used by the program: the installed one, or findDefaultBrowser
 // over the search path.
 BrowserCommand defaultBrowser();
-using BrowserLookup = std::function<BrowserCommand()>;
+using BrowserLookup = TestHook<BrowserCommand()>::Function;
 void setBrowserLookup(BrowserLookup lookup);
 
 // Starts `program` with `arguments` (no shell, no expansion) and returns at
@@ -35,7 +37,7 @@ void setBrowserLookup(BrowserLookup lookup);
 // puts the platform's reason into *error.
 bool startDetached(const QString &program, const QStringList &arguments, QString *error);
 using ProcessStarter =
-    std::function<bool(const QString &program, const QStringList &arguments, QString *error)>;
+    TestHook<bool(const QString &program, const QStringList &arguments, QString *error)>::Function;
 // While a starter is installed, startDetached calls it instead.
 void setProcessStarter(ProcessStarter starter);
 

@@ -5,24 +5,18 @@
 namespace platform {
 
 namespace {
-FolderPickerHook &hook()
-{
-    static FolderPickerHook h;
-    return h;
-}
+TestHook<QString(const QString &)> pickerHook;
 } // namespace
 
-void setFolderPickerHook(FolderPickerHook h)
+void setFolderPickerHook(FolderPickerHook hook)
 {
-    hook() = std::move(h);
+    pickerHook.set(std::move(hook));
 }
 
 QString pickFolder(QWidget *parent, const QString &start)
 {
-    if (hook()) {
-        FolderPickerHook h = hook();
-        return h(start);
-    }
+    if (pickerHook)
+        return pickerHook(start);
     // The picker shows hidden folders only when the user asks it to.
     return QFileDialog::getExistingDirectory(parent, QString(), start, QFileDialog::ShowDirsOnly);
 }

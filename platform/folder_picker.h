@@ -2,8 +2,9 @@
 // The platform's folder picker. Tests put a hook in its place, so that they
 // can answer it without a person.
 
+#include "platform/test_hook.h"
+
 #include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -15,7 +16,7 @@ namespace platform {
 QString pickFolder(QWidget *parent, const QString &start);
 
 // While a hook is set, pickFolder calls it instead of showing the picker.
-using FolderPickerHook = std::function<QString(const QString &start)>;
+using FolderPickerHook = TestHook<QString(const QString &start)>::Function;
 void setFolderPickerHook(FolderPickerHook hook);
 
 } // namespace platform

@@ -8,16 +8,12 @@
 namespace platform {
 
 namespace {
-MessageHook &hook()
-{
-    static MessageHook h;
-    return h;
-}
+TestHook<void(const Message &)> messageHook;
 } // namespace
 
-void setMessageHook(MessageHook h)
+void setMessageHook(MessageHook hook)
 {
-    hook() = std::move(h);
+    messageHook.set(std::move(hook));
 }
 
 QString standardErrorTitle()
@@ -27,9 +23,8 @@ QString standardErrorTitle()
 
 void showMessage(const QString &title, const QString &text, MessageIcon icon)
 {
-    if (hook()) {
-        MessageHook h = hook();
-        h(Message{title, text, icon});
+    if (messageHook) {
+        messageHook(Message{title, text, icon});
         return;
     }
     QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning, title,

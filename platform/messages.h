@@ -3,8 +3,9 @@
 // hook in place of the window, so that they can read what would be shown and
 // answer without a person.
 
+#include "platform/test_hook.h"
+
 #include <QString>
-#include <functional>
 
 namespace platform {
 
@@ -23,7 +24,7 @@ void showMessage(const QString &title, const QString &text, MessageIcon icon);
 QString standardErrorTitle();
 
 // While a hook is set, showMessage calls it instead of showing a window.
-using MessageHook = std::function<void(const Message &)>;
+using MessageHook = TestHook<void(const Message &)>::Function;
 void setMessageHook(MessageHook hook);
 
 // Ends the process at once with the given status: no window is asked to

@@ -10,11 +10,6 @@ FileListBox::FileListBox(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-QString FileListBox::mask() const
-{
-    return folder::recordingMask();
-}
-
 void FileListBox::setFolder(const QString &folder)
 {
     if (folder == folder_)

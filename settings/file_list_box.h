@@ -16,7 +16,6 @@ public:
     explicit FileListBox(QWidget *parent = nullptr);
 
     QString folder() const { return folder_; }
-    QString mask() const;
     QStringList entries() const { return entries_; }
     int count() const { return int(entries_.size()); }
     // The entries whose names on disk are not UTF-8 (as entries() shows

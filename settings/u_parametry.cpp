@@ -2,6 +2,7 @@
 
 #include "app/colour.h"
 #include "app/default_folder.h"
+#include "app/pixel_font.h"
 #include "app/u_operacje.h"
 #include "app/window_guard.h"
 #include "ui_u_parametry.h"
@@ -15,6 +16,9 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include <cstdint>
+#include <optional>
+
 TFParametry *FParametry = nullptr;
 TSettingsSnapshot SettingsSnapshot;
 
@@ -23,9 +27,8 @@ namespace {
 // The dialog's own sans-serif face at a height given in pixels.
 QFont dialogFont(int pixelHeight, bool bold = false)
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(pixelHeight);
+    QFont f = withPixelSize(QFont(), pixelHeight,
+                            {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     f.setBold(bold);
     return f;
 }
@@ -52,6 +55,25 @@ void sizeToCaption(QAbstractButton *b)
         b->resize(b->width() + b->fontMetrics().horizontalAdvance(QString(trailing, QLatin1Char(' '))),
                   b->height());
 }
+
+// The colour options, in the order OK reads them (a later checked option
+// overwrites an earlier one): the swatch each option is painted with and the
+// syllable colour it gives, both in blue-green-red order. Black keeps the
+// dialog's own background. The red swatch (0x0000D9) is darker than the red
+// it gives (0x0000FF) on purpose: the option is drawn in that shade.
+struct ColourOption {
+    OptionButton *TFParametry::*option;
+    std::optional<std::uint32_t> swatch;
+    std::uint32_t value;
+};
+
+constexpr ColourOption ColourOptions[] = {
+    {&TFParametry::RBBlack, std::nullopt, 0x000000},
+    {&TFParametry::RBGreen, 0x008000, 0x008000},
+    {&TFParametry::RBBlue, 0xFF0000, 0xFF0000},
+    {&TFParametry::RBMaroon, 0x000080, 0x000080},
+    {&TFParametry::RBRed, 0x0000D9, 0x0000FF},
+};
 
 void applyFontSize(QWidget *w, int points)
 {
@@ -123,11 +145,9 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     black.setColor(QPalette::ButtonText, Qt::black);
     RBBlack->setPalette(black);
 
-    setBackground(RBBlack, palette().color(QPalette::Button));
-    setBackground(RBBlue, colourFromBgr(0xFF0000));
-    setBackground(RBMaroon, colourFromBgr(0x000080));
-    setBackground(RBGreen, colourFromBgr(0x008000));
-    setBackground(RBRed, colourFromBgr(0x0000D9));
+    for (const ColourOption &c : ColourOptions)
+        setBackground(this->*c.option,
+                      c.swatch ? colourFromBgr(*c.swatch) : palette().color(QPalette::Button));
 
     ListBox1->setCursor(Qt::ForbiddenCursor);
     ListBox1->viewport()->setCursor(Qt::ForbiddenCursor);
@@ -174,8 +194,7 @@ void TFParametry::finishLook()
     if (lookFinished_)
         return;
     lookFinished_ = true;
-    // Fonts are given by their height in pixels, which a design file cannot
-    // hold. Each face and size is looked up here, not at the start.
+    // Each face and size is looked up here, not at the start.
     setFont(dialogFont(11));
     BOK->setFont(dialogFont(11, true));
     CBReplay->setFont(dialogFont(17));
@@ -274,12 +293,9 @@ void TFParametry::BOKClick()
     if (FOperacje) {
         // A later checked option overwrites an earlier one; with none
         // checked the colour stays.
-        const std::pair<OptionButton *, std::uint32_t> colours[] = {
-            {RBBlack, 0x000000}, {RBGreen, 0x008000}, {RBBlue, 0xFF0000},
-            {RBMaroon, 0x000080}, {RBRed, 0x0000FF}};
-        for (const auto &[option, value] : colours) {
-            if (option->isChecked())
-                FOperacje->SyllableColour = value;
+        for (const ColourOption &c : ColourOptions) {
+            if ((this->*c.option)->isChecked())
+                FOperacje->SyllableColour = c.value;
         }
     }
     accept();

@@ -1,5 +1,6 @@
 // The board fitted to the screen, and the window's caption timer.
 
+#include "app/frame_fit.h"
 #include "app/u_operacje.h"
 #include "board/layout.h"
 #include "support/fixture.h"

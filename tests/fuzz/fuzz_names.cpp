@@ -2,7 +2,8 @@
 // decoded as UTF-8 exactly when it is UTF-8, otherwise it shows replacement
 // marks; the check stops at the first offending name and reports it with
 // the right offence, a pass means no name offends, the message quotes the
-// name, and the recording mask does not depend on letter case.
+// name, and the listing's filter on the bytes of a name (the .wav ending in
+// any letter case) agrees with the name as shown and as upper-cased.
 
 #include "board/upper_polish.h"
 #include "folder/scan.h"
@@ -41,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(QString::fromUtf8(part).toUtf8() != part, "and is truly not UTF-8");
         }
         FUZZ_CHECK(folder::decodeFileName(name.toUtf8()) == name, "a shown name reads back");
+
+        const bool listed = folder::endsWithRecordingExtension(part);
+        FUZZ_CHECK(listed == (part.size() >= 4 && part.right(4).toLower() == ".wav"),
+                   "the filter takes the .wav ending in any letter case");
+        FUZZ_CHECK(listed == folder::endsWithRecordingExtension(upperPolishUtf8(part)),
+                   "the filter ignores letter case");
+        FUZZ_CHECK(listed == name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive),
+                   "the filter agrees with the name as shown");
     }
 
     const folder::NameCheck check = folder::checkNames(names, notUtf8);
@@ -68,12 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const folder::NameCheck alone = folder::checkNames({name}, notUtf8);
         FUZZ_CHECK(alone.pass == (offenceOf(name, notUtf8) == folder::NameOffence::None),
                    "a name alone passes exactly when it does not offend");
-        FUZZ_CHECK(folder::matchesRecordingMask(name)
-                       == folder::matchesRecordingMask(UpperPolish(name)),
-                   "the mask ignores letter case");
-        FUZZ_CHECK(folder::matchesRecordingMask(name)
-                       == name.endsWith(QLatin1String(".WAV"), Qt::CaseInsensitive),
-                   "the mask is the .wav ending in any case");
         const QString listing = folder::listingPath(name);
         FUZZ_CHECK(listing.startsWith(name) && listing.endsWith(folder::Delimiter)
                        && listing.size() - name.size() <= 1,
