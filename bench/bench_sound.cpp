@@ -20,6 +20,7 @@
 #include "platform/sound_decoder.h"
 #include "platform/tempcopy.h"
 #include "support/process_memory.h"
+#include "support/wav.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -48,28 +50,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QByteArray header(int channels, int rate, quint32 dataBytes)
-{
-    QByteArray b;
-    auto put = [&b](quint32 v, int n) {
-        for (int i = 0; i < n; ++i)
-            b.append(char((v >> (8 * i)) & 0xff));
-    };
-    b.append("RIFF");
-    put(36 + dataBytes, 4);
-    b.append("WAVEfmt ");
-    put(16, 4);
-    put(1, 2);
-    put(quint32(channels), 2);
-    put(quint32(rate), 4);
-    put(quint32(rate * channels * 2), 4);
-    put(quint32(channels * 2), 2);
-    put(16, 2);
-    b.append("data");
-    put(dataBytes, 4);
-    return b;
-}
-
 // A 16-bit PCM recording of `seconds` of quiet noise (real data, not a
 // hole, so that the copy reads and writes every byte).
 bool writeRecording(const QString &path, int channels, int rate, int seconds)
@@ -78,7 +58,7 @@ bool writeRecording(const QString &path, int channels, int rate, int seconds)
     if (!f.open(QIODevice::WriteOnly))
         return false;
     const quint32 bytes = quint32(channels * 2) * quint32(rate) * quint32(seconds);
-    f.write(header(channels, rate, bytes));
+    f.write(testsupport::pcm16Header(channels, rate, bytes));
     std::minstd_rand rng(1);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (qsizetype i = 0; i < block.size(); i += 2)
@@ -189,8 +169,7 @@ int main(int argc, char **argv)
     ::setenv("SDL_AUDIODRIVER", "disk", 0);
     ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    kirelaInitResources();
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = startApplication(argc, argv);
     QTemporaryDir temp;
     if (!temp.isValid())
         return 1;
@@ -209,12 +188,12 @@ int main(int argc, char **argv)
         return 1;
     {
         QFile f(oneGiB);
-        if (!f.open(QIODevice::WriteOnly) || f.write(header(2, 48000, 1u << 30)) != 44 || !f.resize(44 + (qint64(1) << 30)))
+        if (!f.open(QIODevice::WriteOnly) || f.write(testsupport::pcm16Header(2, 48000, 1u << 30)) != 44 || !f.resize(44 + (qint64(1) << 30)))
             return 1;
         QFile g(oneHz);
         if (!g.open(QIODevice::WriteOnly))
             return 1;
-        g.write(header(1, 1, 2800));
+        g.write(testsupport::pcm16Header(1, 1, 2800));
         g.write(QByteArray(2800, '\x10'));
     }
 

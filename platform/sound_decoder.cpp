@@ -296,11 +296,6 @@ int SoundDecoder::sourceChannels() const
     return d->info.channels;
 }
 
-std::int64_t SoundDecoder::claimedFrames() const
-{
-    return d->info.frames;
-}
-
 std::int64_t SoundDecoder::framesRead() const
 {
     return d->framesRead;
@@ -309,18 +304,6 @@ std::int64_t SoundDecoder::framesRead() const
 const SoundTarget &SoundDecoder::target() const
 {
     return d->target;
-}
-
-std::optional<std::vector<float>> decodeAll(const void *wav, std::size_t size,
-                                            const SoundTarget &target, SoundDecoder::Status *status)
-{
-    auto decoder = SoundDecoder::fromMemory(wav, size, target, status);
-    if (!decoder)
-        return std::nullopt;
-    std::vector<float> out;
-    for (std::span<const float> block = decoder->next(); !block.empty(); block = decoder->next())
-        out.insert(out.end(), block.begin(), block.end());
-    return out;
 }
 
 } // namespace platform

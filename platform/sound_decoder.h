@@ -58,8 +58,6 @@ public:
 
     int sourceRate() const;
     int sourceChannels() const;
-    // The length the header claims, in source frames (may be wrong).
-    std::int64_t claimedFrames() const;
     // Source frames read so far.
     std::int64_t framesRead() const;
     const SoundTarget &target() const;
@@ -70,11 +68,5 @@ private:
     explicit SoundDecoder(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d;
 };
-
-// The whole recording in `wav` decoded for `target`, or nothing when it is
-// refused. For tests and tools; playback streams through SoundDecoder.
-std::optional<std::vector<float>> decodeAll(const void *wav, std::size_t size,
-                                            const SoundTarget &target,
-                                            SoundDecoder::Status *status = nullptr);
 
 } // namespace platform

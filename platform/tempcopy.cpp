@@ -199,29 +199,4 @@ bool RecordingCopy::fail(CopyStatus why)
     return false;
 }
 
-CopyResult copyRecording(const QString &source, const QString &dest, const std::atomic<bool> *cancel)
-{
-    CopyResult result;
-    RecordingCopy copy;
-    result.status = copy.begin(source, dest);
-    while (result.status == CopyStatus::Copied && !copy.done()) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) {
-            result.status = CopyStatus::Cancelled;
-            return result;
-        }
-        if (!copy.step(1 << 20))
-            result.status = copy.status();
-    }
-    if (result.status == CopyStatus::Copied) {
-        result.copy = copy.takeDescriptor();
-        ::lseek(result.copy.get(), 0, SEEK_SET);
-    }
-    return result;
-}
-
-bool copyFileReplacing(const QString &source, const QString &dest)
-{
-    return copyRecording(source, dest).status == CopyStatus::Copied;
-}
-
 } // namespace platform

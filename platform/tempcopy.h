@@ -66,13 +66,6 @@ enum class CopyStatus {
     Cancelled,        // `cancel` was set while copying
 };
 
-struct CopyResult {
-    CopyStatus status = CopyStatus::SourceUnreadable;
-    // On success: the copy, open for reading at its start. It stays the
-    // file this copy wrote even when the name is replaced later.
-    FileDescriptor copy;
-};
-
 // A copy of a recording made step by step, so that its beginning can be
 // read (through descriptor()) while the rest is still being copied. Only a
 // regular file is read, without ever waiting on it, and only when it is at
@@ -100,7 +93,6 @@ public:
     CopyStatus status() const { return status_; }
     // Complete and renamed into place.
     bool done() const { return done_; }
-    std::int64_t copied() const { return copied_; }
     // The source's length when it was opened.
     std::int64_t size() const { return size_; }
     // The new file, readable; valid from begin() until this object ends
@@ -119,14 +111,5 @@ private:
     bool kernelCopy_ = true;
     bool done_ = false;
 };
-
-// Copies `source` to `dest` byte for byte, replacing what is at `dest`, in
-// one go through a RecordingCopy. `cancel`, when given, is checked between
-// blocks.
-CopyResult copyRecording(const QString &source, const QString &dest,
-                         const std::atomic<bool> *cancel = nullptr);
-
-// copyRecording() that only reports success.
-bool copyFileReplacing(const QString &source, const QString &dest);
 
 } // namespace platform

@@ -4,7 +4,6 @@ include(${PROJECT_SOURCE_DIR}/cmake/app-id.cmake)
 target_compile_definitions(tst_desktop PRIVATE
   KIRELA_BUILD_DIR="${PROJECT_BINARY_DIR}"
   KIRELA_CMAKE="${CMAKE_COMMAND}"
-  KIRELA_VERSION_TEXT="${PROJECT_VERSION}"
   KIRELA_APP_ID_TEXT="${KIRELA_APP_ID}")
 
 # The bundled recordings match their word lists and are all well made

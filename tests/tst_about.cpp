@@ -61,21 +61,17 @@ private slots:
     void browserRunsOnItsOwn();
 
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<testsupport::MessageLog> log_;
-    std::unique_ptr<testsupport::Windows> windows_;
+    std::unique_ptr<testsupport::Session> session_;
 };
 
 void TestAbout::initTestCase()
 {
     testsupport::initApp();
-    QVERIFY(dir_.isValid());
-    testsupport::writeRecordings(dir_.filePath(QStringLiteral("Zasoby/Zasoby_1")),
-                                 {QStringLiteral("ba.wav"), QStringLiteral("ma.wav")});
-    log_ = std::make_unique<testsupport::MessageLog>();
-    windows_ = std::make_unique<testsupport::Windows>(dir_.path());
+    session_ = std::make_unique<testsupport::Session>(
+        QStringList{QStringLiteral("ba.wav"), QStringLiteral("ma.wav")});
+    QVERIFY(session_->isValid());
     QVERIFY(FOprogramie);
-    log_->messages.clear();
+    session_->log.messages.clear();
 }
 
 void TestAbout::cleanup()
@@ -83,13 +79,12 @@ void TestAbout::cleanup()
     platform::setBrowserLookup(nullptr);
     platform::setProcessStarter(nullptr);
     FOprogramie->hide();
-    log_->messages.clear();
+    session_->log.messages.clear();
 }
 
 void TestAbout::cleanupTestCase()
 {
-    windows_.reset();
-    log_.reset();
+    session_.reset();
 }
 
 void TestAbout::completeParams_data()
@@ -162,7 +157,7 @@ void TestAbout::notes()
 
     const QStringList lines = memoLines();
     QCOMPARE(lines.size(), 22);
-    QCOMPARE(lines.at(0), QStringLiteral("KirelaPlus - wersja 1.2"));
+    QCOMPARE(lines.at(0), QStringLiteral("KirelaPlus - wersja " KIRELA_VERSION_TEXT));
     QCOMPARE(lines.at(1), QString());
     QCOMPARE(lines.at(2), QStringLiteral("Pomoc w nauce czytania - odczytywanie sylab."));
     QCOMPARE(lines.at(3), QString());
@@ -221,9 +216,9 @@ void TestAbout::showingFollowsMainWindow()
         QVERIFY(FOprogramie);
         QVERIFY(!FOprogramie->isVisible());
     }
-    QCOMPARE(memoLines().value(0), QStringLiteral("KirelaPlus - wersja 1.2"));
+    QCOMPARE(memoLines().value(0), QStringLiteral("KirelaPlus - wersja " KIRELA_VERSION_TEXT));
     QCOMPARE(memoLines().size(), 22);
-    QVERIFY(log_->messages.isEmpty());
+    QVERIFY(session_->log.messages.isEmpty());
 }
 
 void TestAbout::linkControls_data()
@@ -283,7 +278,7 @@ void TestAbout::clicksStartOneProcessEach()
         QCOMPARE(call.arguments, (QStringList{QStringLiteral("--new-tab"), makerWebAddress()}));
     }
     QVERIFY(FOprogramie->isVisible());
-    QVERIFY(log_->messages.isEmpty());
+    QVERIFY(session_->log.messages.isEmpty());
 }
 
 void TestAbout::startFailureIsReported_data()
@@ -303,8 +298,8 @@ void TestAbout::startFailureIsReported()
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Path=") + path + QStringLiteral(" Params=%s")));
     FOprogramie->Image1Click();
 
-    QCOMPARE(log_->messages.size(), 1);
-    const platform::Message &m = log_->messages.first();
+    QCOMPARE(session_->log.messages.size(), 1);
+    const platform::Message &m = session_->log.messages.first();
     QCOMPARE(m.icon, platform::MessageIcon::Error);
     QCOMPARE(m.title, platform::standardErrorTitle());
     QVERIFY2(m.text.contains(QLatin1Char('"') + path + QLatin1Char('"')), qPrintable(m.text));
@@ -338,7 +333,7 @@ void TestAbout::browserRunsOnItsOwn()
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Path=.*/opener Params=")));
         FOprogramie->Image1Click();
     }
-    QVERIFY(log_->messages.isEmpty());
+    QVERIFY(session_->log.messages.isEmpty());
 
     const QDir dir(out.path());
     QTRY_COMPARE(dir.entryList({QStringLiteral("run.*[0-9]")}, QDir::Files).size(), 3);

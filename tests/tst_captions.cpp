@@ -14,18 +14,12 @@
 
 namespace {
 
+using testsupport::padded;
 using testsupport::tileCaptions;
 
 QStringList saved()
 {
     return QStringList(Shared.SavedCaptions.begin(), Shared.SavedCaptions.end());
-}
-
-QStringList padded(QStringList list)
-{
-    while (list.size() < 9)
-        list << QString();
-    return list;
 }
 
 } // namespace
@@ -54,9 +48,7 @@ private:
     // Points the folder text at a folder holding `names`.
     void loadFolder(const QStringList &names);
 
-    std::unique_ptr<QTemporaryDir> tmp_;
-    std::unique_ptr<testsupport::MessageLog> log_;
-    std::unique_ptr<testsupport::Windows> windows_;
+    std::unique_ptr<testsupport::Session> session_;
     int folders_ = 0;
 };
 
@@ -67,25 +59,19 @@ void TestCaptions::initTestCase()
 
 void TestCaptions::init()
 {
-    tmp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(tmp_->isValid());
-    testsupport::writeRecordings(tmp_->path() + QStringLiteral("/Zasoby/Zasoby_1"),
-                                 {"ba.wav", "be.wav", "bi.wav"});
-    log_ = std::make_unique<testsupport::MessageLog>();
-    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    session_ = std::make_unique<testsupport::Session>(QStringList{"ba.wav", "be.wav", "bi.wav"});
+    QVERIFY(session_->isValid());
     showMainWindow();
 }
 
 void TestCaptions::cleanup()
 {
-    windows_.reset();
-    log_.reset();
-    tmp_.reset();
+    session_.reset();
 }
 
 void TestCaptions::loadFolder(const QStringList &names)
 {
-    const QString dir = tmp_->path() + QStringLiteral("/f%1").arg(++folders_);
+    const QString dir = session_->path() + QStringLiteral("/f%1").arg(++folders_);
     QDir().mkpath(dir);
     testsupport::writeRecordings(dir, names);
     FParametry->DEKatalog->setText(dir);

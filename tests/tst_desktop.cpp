@@ -6,6 +6,7 @@
 #include "app/default_folder.h"
 #include "folder/scan.h"
 #include "support/fixture.h"
+#include "support/process.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,32 +17,12 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QProcess::ExitStatus how = QProcess::CrashExit;
-    QString out;
-    QString err;
-};
+using Run = testsupport::ProcessRun;
 
 Run runProgram(const QString &program, const QStringList &args, const QProcessEnvironment &env,
                const QString &workingFolder = QString())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    if (!workingFolder.isEmpty())
-        p.setWorkingDirectory(workingFolder);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitCode();
-    r.how = p.exitStatus();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testsupport::runProcess(program, args, {env, workingFolder});
 }
 
 // This process's environment without any display or chosen platform.

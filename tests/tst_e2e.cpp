@@ -3,6 +3,7 @@
 // SDL's disk audio driver.
 
 #include "support/fixture.h"
+#include "support/process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,17 +142,10 @@ public:
 
     Result run(const QString &program, const QStringList &args) const
     {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(program, args);
+        const testsupport::ProcessRun p = testsupport::runProcess(program, args, {environment(), {}, 10000});
         Result r;
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        r.status = p.status;
+        r.out = p.out.trimmed();
         return r;
     }
 

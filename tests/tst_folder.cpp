@@ -1,7 +1,10 @@
 // The folder's recordings: which files count, their order, and the checks
 // on their names.
 
+#include "board/upper_polish.h"
 #include "folder/scan.h"
+#include "folder/utf8.h"
+#include "support/process.h"
 
 #include <QDir>
 #include <QProcess>
@@ -47,6 +50,8 @@ private slots:
     void orderDoesNotDependOnTheLocale();
     void decodeFileName_data();
     void decodeFileName();
+    void utf8Walker_data();
+    void utf8Walker();
     void namesNotInUtf8AreListedAndReported();
     void onlyRegularVisibleRecordingsAreListed();
     void missingOrFileFolderGivesNothing();
@@ -198,17 +203,17 @@ void TestFolder::orderDoesNotDependOnTheLocale()
     // The second bundled folder, listed by this program started afresh
     // under each locale.
     QFETCH(QString, locale);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), locale);
-    env.insert(QStringLiteral("LANG"), locale);
-    env.remove(QStringLiteral("LANGUAGE"));
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--list"), QStringLiteral(KIRELA_SOURCE_DIR "/Zasoby/Zasoby_2")});
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    testsupport::ProcessOptions options;
+    options.environment.insert(QStringLiteral("LC_ALL"), locale);
+    options.environment.insert(QStringLiteral("LANG"), locale);
+    options.environment.remove(QStringLiteral("LANGUAGE"));
+    options.timeoutMs = 30000;
+    const testsupport::ProcessRun p = testsupport::runProcess(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--list"), QStringLiteral(KIRELA_SOURCE_DIR "/Zasoby/Zasoby_2")}, options);
+    QVERIFY(p.finished);
+    QCOMPARE(p.status, 0);
+    const QStringList lines = p.lines();
     QCOMPARE(lines.first(), QStringLiteral("LOCALE ") + QLocale(locale.section(QLatin1Char('.'), 0, 0)).name());
     QCOMPARE(lines.mid(1), QStringList({"ćma.wav", "dą.wav", "gę.wav", "koń.wav", "kó.wav", "ła.wav",
                                         "śpi.wav", "źle.wav", "ża.wav"}));
@@ -242,6 +247,55 @@ void TestFolder::decodeFileName()
     bool ok = !valid;
     QCOMPARE(folder::decodeFileName(bytes, &ok), shown);
     QCOMPARE(ok, valid);
+}
+
+void TestFolder::utf8Walker_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("length"); // of the sequence at the start; 0 for none
+
+    QTest::newRow("ASCII") << QByteArray("a") << 1;
+    QTest::newRow("ą") << QByteArray("\xC4\x85") << 2;
+    QTest::newRow("lowest two-byte") << QByteArray("\xC2\x80") << 2;
+    QTest::newRow("overlong two-byte C0") << QByteArray("\xC0\xAF") << 0;
+    QTest::newRow("overlong two-byte C1") << QByteArray("\xC1\xBF") << 0;
+    QTest::newRow("lowest three-byte") << QByteArray("\xE0\xA0\x80") << 3;
+    QTest::newRow("overlong three-byte") << QByteArray("\xE0\x9F\xBF") << 0;
+    QTest::newRow("last before the surrogates") << QByteArray("\xED\x9F\xBF") << 3;
+    QTest::newRow("first surrogate") << QByteArray("\xED\xA0\x80") << 0;
+    QTest::newRow("last surrogate") << QByteArray("\xED\xBF\xBF") << 0;
+    QTest::newRow("first after the surrogates") << QByteArray("\xEE\x80\x80") << 3;
+    QTest::newRow("lowest four-byte") << QByteArray("\xF0\x90\x80\x80") << 4;
+    QTest::newRow("overlong four-byte") << QByteArray("\xF0\x8F\xBF\xBF") << 0;
+    QTest::newRow("U+10FFFF") << QByteArray("\xF4\x8F\xBF\xBF") << 4;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << 0;
+    QTest::newRow("lead byte F5") << QByteArray("\xF5\x80\x80\x80") << 0;
+    QTest::newRow("byte FF") << QByteArray("\xFF") << 0;
+    QTest::newRow("stray continuation") << QByteArray("\x80") << 0;
+    QTest::newRow("cut short") << QByteArray("\xE2\x82") << 0;
+}
+
+void TestFolder::utf8Walker()
+{
+    // The walker, and the two that step with it: the scan's decoding and
+    // the upper-casing, which leaves bytes that are not UTF-8 as they are.
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, length);
+    // A Polish letter follows, so that no sequence is cut by the end.
+    const QByteArray text = bytes + "\xC5\xBC" "a";
+    QCOMPARE(folder::utf8SequenceLength(reinterpret_cast<const unsigned char *>(text.constData()),
+                                        text.size()),
+             length);
+
+    bool valid = false;
+    const QString shown = folder::decodeFileName(bytes, &valid);
+    QCOMPARE(valid, length == bytes.size());
+    QCOMPARE(shown.contains(QChar::ReplacementCharacter), length == 0);
+
+    const QByteArray upper = upperPolishUtf8(text);
+    QVERIFY(upper.endsWith("\xC5\xBB" "A"));
+    if (length == 0)
+        QCOMPARE(upper, bytes + "\xC5\xBB" "A");
 }
 
 void TestFolder::namesNotInUtf8AreListedAndReported()

@@ -8,6 +8,7 @@
 #include "platform/folder_picker.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
+#include "support/process.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 
 namespace {
 
+using testsupport::padded;
 using testsupport::tileCaptions;
 
 QStringList listBoxItems()
@@ -45,13 +47,6 @@ QStringList numbered(int n, const QString &suffix)
     return out;
 }
 
-QStringList padded(QStringList list)
-{
-    while (list.size() < 9)
-        list << QString();
-    return list;
-}
-
 // What the dialog and the board showed while a message was up.
 struct Moment {
     platform::Message message;
@@ -61,26 +56,12 @@ struct Moment {
     QStringList listed;
 };
 
-struct ChildRun {
-    int exitCode = -1;
-    QStringList lines;
-};
-
-ChildRun runChild(const QString &workingFolder, const QStringList &args = {})
+testsupport::ProcessRun runChild(const QString &workingFolder, const QStringList &args = {})
 {
-    QProcess p;
-    p.setWorkingDirectory(workingFolder);
-    p.start(QStringLiteral(KIRELA_TEST_CHILD), args);
-    ChildRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    if (p.exitStatus() == QProcess::NormalExit)
-        r.exitCode = p.exitCode();
-    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return r;
+    testsupport::ProcessOptions options;
+    options.workingFolder = workingFolder;
+    options.timeoutMs = 60000;
+    return testsupport::runProcess(QStringLiteral(KIRELA_TEST_CHILD), args, options);
 }
 
 } // namespace
@@ -107,11 +88,9 @@ private slots:
     void nameNotInUtf8EndsTheProgram();
 
 private:
-    QString dir(const QString &name) const { return tmp_->path() + QLatin1Char('/') + name; }
+    QString dir(const QString &name) const { return session_->filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> tmp_;
-    std::unique_ptr<testsupport::MessageLog> log_;
-    std::unique_ptr<testsupport::Windows> windows_;
+    std::unique_ptr<testsupport::Session> session_;
     QList<Moment> moments_;
 };
 
@@ -122,13 +101,13 @@ void TestFolderScan::initTestCase()
 
 void TestFolderScan::init()
 {
-    tmp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(tmp_->isValid());
-    testsupport::writeRecordings(dir(QStringLiteral("Zasoby/Zasoby_1")), {"bi.wav", "Ba.wav", "be.wav"});
-    testsupport::writeRecordings(dir(QStringLiteral("Zasoby/Zasoby_2")), {"ko.wav", "ty.wav"});
+    session_ = std::make_unique<testsupport::Session>(
+        testsupport::Session::Folders{{QStringLiteral("Zasoby/Zasoby_1"), QStringList{"bi.wav", "Ba.wav", "be.wav"}},
+                                      {QStringLiteral("Zasoby/Zasoby_2"), QStringList{"ko.wav", "ty.wav"}}},
+        testsupport::Session::Open::Later);
+    QVERIFY(session_->isValid());
     moments_.clear();
-    log_ = std::make_unique<testsupport::MessageLog>();
-    log_->onMessage = [this](const platform::Message &m) {
+    session_->log.onMessage = [this](const platform::Message &m) {
         moments_.append({m, tileCaptions(), FParametry->BOK->isEnabled(), FParametry->LCount->text(),
                          listBoxItems()});
     };
@@ -137,14 +116,12 @@ void TestFolderScan::init()
 void TestFolderScan::cleanup()
 {
     platform::setFolderPickerHook(nullptr);
-    windows_.reset();
-    log_.reset();
-    tmp_.reset();
+    session_.reset();
 }
 
 void TestFolderScan::startScansTheDefaultFolder()
 {
-    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    session_->openWindows();
     const QString def = QDir::currentPath() + QStringLiteral("/Zasoby/Zasoby_1");
     QCOMPARE(FParametry->DEKatalog->text(), def);
     QCOMPARE(FParametry->FileListBox1->folder(), def);
@@ -170,7 +147,7 @@ void TestFolderScan::moreThanNine_data()
 void TestFolderScan::moreThanNine()
 {
     QFETCH(int, count);
-    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    session_->openWindows();
     const QString many = dir(QStringLiteral("many"));
     testsupport::writeRecordings(many, numbered(count, QStringLiteral(".wav")));
     FParametry->DEKatalog->setText(many);
@@ -199,7 +176,7 @@ void TestFolderScan::moreThanNine()
 
 void TestFolderScan::folderWithoutRecordings()
 {
-    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    session_->openWindows();
     const QString before = Shared.SyllableDir;
     const QStringList loaded = tileCaptions();
 
@@ -239,7 +216,7 @@ void TestFolderScan::folderWithoutRecordings()
 
 void TestFolderScan::trailingDelimiterIsKept()
 {
-    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    session_->openWindows();
     FParametry->DEKatalog->setText(dir(QStringLiteral("Zasoby/Zasoby_2/")));
     QCOMPARE(Shared.SyllableDir, dir(QStringLiteral("Zasoby/Zasoby_2//")));
     QCOMPARE(tileCaptions(), padded({"ko", "ty"}));
@@ -251,7 +228,7 @@ void TestFolderScan::trailingDelimiterIsKept()
 
 void TestFolderScan::typingScansOnceStill()
 {
-    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    session_->openWindows();
     DirectoryEdit *field = FParametry->DEKatalog;
     QLineEdit *edit = field->lineEdit();
     QTimer *typing = field->typingTimer();
@@ -328,7 +305,7 @@ void TestFolderScan::typingScansOnceStill()
 
 void TestFolderScan::unchangedTextDoesNotScan()
 {
-    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    session_->openWindows();
     const QString current = FParametry->DEKatalog->text();
     testsupport::writeRecordings(dir(QStringLiteral("Zasoby/Zasoby_1")), {"bo.wav"});
 
@@ -365,23 +342,23 @@ void TestFolderScan::startWithoutRecordings()
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
     QDir().mkpath(empty.path() + QStringLiteral("/Zasoby/Zasoby_1"));
-    windows_ = std::make_unique<testsupport::Windows>(empty.path());
+    auto windows = std::make_unique<testsupport::Windows>(empty.path());
     QCOMPARE(moments_.size(), 1);
     QCOMPARE(moments_.first().message.title, QStringLiteral("Error"));
     // The defaults enable OK last, whatever the scan found.
     QVERIFY(FParametry->BOK->isEnabled());
     QCOMPARE(tileCaptions(), padded({}));
     QVERIFY(Shared.SyllableDir.isEmpty());
-    windows_.reset();
+    windows.reset();
 
     // The message comes before any window is shown, and the start goes on.
-    const ChildRun run = runChild(empty.path());
-    QCOMPARE(run.exitCode, 3);
-    QCOMPARE(run.lines.filter(QStringLiteral("MESSAGE")).size(), 1);
-    const qsizetype message = run.lines.indexOf(
+    const testsupport::ProcessRun run = runChild(empty.path());
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.lines().filter(QStringLiteral("MESSAGE")).size(), 1);
+    const qsizetype message = run.lines().indexOf(
         QStringLiteral("MESSAGE error Error | Brak plików typu wav w wybranym katalogu. Wybierz inny katalog !"));
     QVERIFY(message >= 0);
-    QVERIFY(message < run.lines.indexOf(QStringLiteral("MAIN SHOWN")));
+    QVERIFY(message < run.lines().indexOf(QStringLiteral("MAIN SHOWN")));
 }
 
 void TestFolderScan::badNameEndsTheProgram_data()
@@ -417,15 +394,15 @@ void TestFolderScan::badNameEndsTheProgram()
     if (fromDialog)
         testsupport::writeRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"), {"ba.wav"});
 
-    const ChildRun run = runChild(work.path(), fromDialog ? QStringList{bad} : QStringList{});
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.lines.filter(QStringLiteral("MESSAGE")), QStringList{message});
+    const testsupport::ProcessRun run = runChild(work.path(), fromDialog ? QStringList{bad} : QStringList{});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.lines().filter(QStringLiteral("MESSAGE")), QStringList{message});
     // The process ends as soon as the message is dismissed.
-    QCOMPARE(run.lines.last(), message);
+    QCOMPARE(run.lines().last(), message);
     if (fromDialog)
-        QVERIFY(run.lines.contains(QStringLiteral("DIALOG OPEN")));
+        QVERIFY(run.lines().contains(QStringLiteral("DIALOG OPEN")));
     else
-        QVERIFY(!run.lines.contains(QStringLiteral("WINDOWS CREATED")));
+        QVERIFY(!run.lines().contains(QStringLiteral("WINDOWS CREATED")));
 }
 
 void TestFolderScan::nameNotInUtf8EndsTheProgram()
@@ -445,14 +422,14 @@ void TestFolderScan::nameNotInUtf8EndsTheProgram()
     // Qt cannot remove this name itself.
     const auto removeRaw = qScopeGuard([&] { std::remove(name.constData()); });
 
-    const ChildRun run = runChild(work.path());
-    QCOMPARE(run.exitCode, 0);
+    const testsupport::ProcessRun run = runChild(work.path());
+    QCOMPARE(run.status, 0);
     const QString message = QStringLiteral(
         "MESSAGE error Kirela | Nazwa pliku nie jest zapisana w UTF-8 :\\n\\n\uFFFDaba.wav\\n\\n"
         "Popraw nazwę!\\nProgram zostanie zamknięty.");
-    QCOMPARE(run.lines.filter(QStringLiteral("MESSAGE")), QStringList{message});
-    QCOMPARE(run.lines.last(), message);
-    QVERIFY(!run.lines.contains(QStringLiteral("WINDOWS CREATED")));
+    QCOMPARE(run.lines().filter(QStringLiteral("MESSAGE")), QStringList{message});
+    QCOMPARE(run.lines().last(), message);
+    QVERIFY(!run.lines().contains(QStringLiteral("WINDOWS CREATED")));
 }
 
 QTEST_MAIN(TestFolderScan)

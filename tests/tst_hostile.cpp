@@ -6,6 +6,7 @@
 // itself made of it).
 
 #include "support/fixture.h"
+#include "support/process.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -231,24 +232,19 @@ void TestHostile::folder()
         command.prepend(QStringLiteral("setpriv"));
     }
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TEMP"), temp);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    testsupport::ProcessOptions options;
+    options.environment.insert(QStringLiteral("TEMP"), temp);
+    options.timeoutMs = DeadlineMs;
+    options.forwardErrors = true;
     QElapsedTimer clock;
     clock.start();
-    child.start(command.takeFirst(), command);
-    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-    const bool finished = child.waitForFinished(DeadlineMs);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-    QVERIFY2(finished, "the program hangs");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), exitCode);
+    const QString program = command.takeFirst();
+    const testsupport::ProcessRun child = testsupport::runProcess(program, command, options);
+    QVERIFY2(child.started, qPrintable(child.error));
+    const QList<QByteArray> lines = child.out.toUtf8().split('\n');
+    QVERIFY2(child.finished, "the program hangs");
+    QCOMPARE(child.how, QProcess::NormalExit);
+    QCOMPARE(child.status, exitCode);
 
     QStringList messages;
     int board = -1, plays = 0, alerted = 0;

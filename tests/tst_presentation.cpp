@@ -20,6 +20,9 @@
 #include <QtTest>
 #include <sys/stat.h>
 
+using testsupport::centreOf;
+using testsupport::pressAt;
+
 namespace {
 
 QString board()
@@ -55,17 +58,6 @@ QString snapshot()
         .arg(w->TimerBReplay->isActive() ? "R" : "S");
 }
 
-QPoint centreOf(QWidget *widget)
-{
-    return widget->mapTo(FOperacje, widget->rect().center());
-}
-
-void pressAt(const QPoint &where, Qt::MouseButton button)
-{
-    QTest::mousePress(FOperacje->windowHandle(), button, {}, where);
-    QTest::mouseRelease(FOperacje->windowHandle(), button, {}, where);
-}
-
 } // namespace
 
 class TestPresentation : public QObject {
@@ -88,24 +80,23 @@ private slots:
     void colour();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
     testsupport::RecordingOutput sound_;
-    std::unique_ptr<testsupport::MessageLog> log_;
-    std::unique_ptr<testsupport::Windows> windows_;
+    std::unique_ptr<testsupport::Session> session_;
 };
 
 void TestPresentation::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    testsupport::writeRecordings(dir_->path() + QStringLiteral("/Zasoby/Zasoby_1"),
-                                 {QStringLiteral("ba.wav"), QStringLiteral("ma.WAV"),
-                                  QStringLiteral("źle.wav")});
-    QDir(dir_->path()).mkdir(QStringLiteral("temp"));
-    qputenv("TEMP", QFile::encodeName(dir_->path() + QStringLiteral("/temp")));
+    const QStringList recordings{QStringLiteral("ba.wav"), QStringLiteral("ma.WAV"),
+                                 QStringLiteral("źle.wav")};
+    session_ = std::make_unique<testsupport::Session>(
+        testsupport::Session::Folders{{QStringLiteral("Zasoby/Zasoby_1"), recordings}},
+        testsupport::Session::Open::Later);
+    QVERIFY(session_->isValid());
+    QDir(session_->path()).mkdir(QStringLiteral("temp"));
+    qputenv("TEMP", QFile::encodeName(session_->path() + QStringLiteral("/temp")));
     sound_ = {};
     platform::setSoundOutput(&sound_);
-    log_ = std::make_unique<testsupport::MessageLog>();
-    windows_ = std::make_unique<testsupport::Windows>(dir_->path());
+    session_->openWindows();
     showMainWindow();
     FOperacje->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(FOperacje));
@@ -116,11 +107,10 @@ void TestPresentation::cleanup()
     // Leave the pointer as it was found, whatever a failed test left.
     while (platform::cursorCount() < 0)
         platform::showCursor(true);
-    windows_.reset();
-    log_.reset();
+    session_->closeWindows();
     platform::setSoundOutput(nullptr);
     qunsetenv("TEMP");
-    dir_.reset();
+    session_.reset();
 }
 
 void TestPresentation::cycle_data()
@@ -268,7 +258,7 @@ void TestPresentation::replayPlaysAtOnce()
     QVERIFY(!FOperacje->TimerOpozniacz->isActive());
     // Played at once through the temporary copy, which holds the recording.
     QCOMPARE(sound_.paths.size(), 2);
-    QCOMPARE(sound_.paths[1], dir_->path() + QStringLiteral("/temp/kopia_ansii.xxx"));
+    QCOMPARE(sound_.paths[1], session_->path() + QStringLiteral("/temp/kopia_ansii.xxx"));
     QCOMPARE(sound_.contents[1], testsupport::tinyWav());
     QCOMPARE(sound_.alerts, 0);
 

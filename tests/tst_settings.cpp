@@ -41,7 +41,7 @@ private slots:
     void qtDialogsSpeakPolish();
 
 private:
-    QString dir(const QString &name) const { return tmp_->path() + QLatin1Char('/') + name; }
+    QString dir(const QString &name) const { return session_->filePath(name); }
     QAbstractButton *button(const QString &name) const;
     // Records every change report of the options, the check boxes and the
     // folder text, in order. A size option is recorded with the tiles' size
@@ -49,9 +49,7 @@ private:
     // handler ran.
     void recordReports();
 
-    std::unique_ptr<QTemporaryDir> tmp_;
-    std::unique_ptr<testsupport::MessageLog> log_;
-    std::unique_ptr<testsupport::Windows> windows_;
+    std::unique_ptr<testsupport::Session> session_;
     QStringList reports_;
 };
 
@@ -62,12 +60,11 @@ void TestSettings::initTestCase()
 
 void TestSettings::init()
 {
-    tmp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(tmp_->isValid());
-    testsupport::writeRecordings(dir(QStringLiteral("Zasoby/Zasoby_1")), {"ba.wav", "be.wav"});
-    testsupport::writeRecordings(dir(QStringLiteral("Zasoby/Zasoby_2")), {"ko.wav"});
-    log_ = std::make_unique<testsupport::MessageLog>();
-    windows_ = std::make_unique<testsupport::Windows>(tmp_->path());
+    session_ = std::make_unique<testsupport::Session>(
+        testsupport::Session::Folders{{QStringLiteral("Zasoby/Zasoby_1"), QStringList{"ba.wav", "be.wav"}},
+                                      {QStringLiteral("Zasoby/Zasoby_2"), QStringList{"ko.wav"}}},
+        testsupport::Session::Open::Now);
+    QVERIFY(session_->isValid());
     // As the main window does when it is first shown.
     FParametry->RBSmallChange(FParametry->RBMedium);
     FParametry->RBTimesNewRomanChange(FParametry->RBArial);
@@ -77,9 +74,7 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
-    windows_.reset();
-    log_.reset();
-    tmp_.reset();
+    session_.reset();
 }
 
 QAbstractButton *TestSettings::button(const QString &name) const
@@ -233,7 +228,7 @@ void TestSettings::restoreAndDefaults()
     QCOMPARE(FOperacje->P1->font().pointSize(), size);
     QCOMPARE(FOperacje->PFull->font().family(), font);
     QVERIFY(FParametry->BOK->isEnabled());
-    QVERIFY(log_->messages.isEmpty());
+    QVERIFY(session_->log.messages.isEmpty());
 }
 
 void TestSettings::defaultsEnableOkWithoutRecordings()
@@ -242,10 +237,10 @@ void TestSettings::defaultsEnableOkWithoutRecordings()
     FParametry->DEKatalog->setText(dir(QStringLiteral("Zasoby/Zasoby_2")));
     QDir(dir(QStringLiteral("Zasoby/Zasoby_1"))).removeRecursively();
     bool okDuringMessage = true;
-    log_->onMessage = [&](const platform::Message &) { okDuringMessage = FParametry->BOK->isEnabled(); };
+    session_->log.onMessage = [&](const platform::Message &) { okDuringMessage = FParametry->BOK->isEnabled(); };
 
     QTest::mouseClick(FParametry->BDomyslne, Qt::LeftButton);
-    QCOMPARE(log_->messages.size(), 1);
+    QCOMPARE(session_->log.messages.size(), 1);
     QVERIFY(FParametry->BOK->isEnabled());
     QCOMPARE(FParametry->FileListBox1->count(), 0);
 
@@ -253,7 +248,7 @@ void TestSettings::defaultsEnableOkWithoutRecordings()
     // decides about OK again.
     QTest::mouseClick(FParametry->BAnuluj, Qt::LeftButton);
     QCOMPARE(FParametry->DEKatalog->text(), dir(QStringLiteral("Zasoby/Zasoby_1")));
-    QCOMPARE(log_->messages.size(), 1);
+    QCOMPARE(session_->log.messages.size(), 1);
     QVERIFY(FParametry->BOK->isEnabled());
     QVERIFY(okDuringMessage);
 }

@@ -11,6 +11,7 @@
 #include "platform/pointer.h"
 #include "platform/sound.h"
 #include "support/fixture.h"
+#include "support/process_memory.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,6 +30,11 @@
 // freed, freed memory in quarantine left out.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
+
+using testsupport::centreOf;
+using testsupport::openFiles;
+using testsupport::pressAt;
+using testsupport::residentBytes;
 
 namespace {
 
@@ -55,15 +61,6 @@ private:
     platform::SoundOutput &real_;
 };
 
-qint64 residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
-}
-
 // The bytes the program has allocated and not freed.
 qint64 heapInUse()
 {
@@ -73,22 +70,6 @@ qint64 heapInUse()
     const struct mallinfo2 m = ::mallinfo2();
     return qint64(m.uordblks + m.hblkhd);
 #endif
-}
-
-int openFiles()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
-
-QPoint centreOf(QWidget *widget)
-{
-    return widget->mapTo(FOperacje, widget->rect().center());
-}
-
-void pressAt(const QPoint &where)
-{
-    QTest::mousePress(FOperacje->windowHandle(), Qt::LeftButton, {}, where);
-    QTest::mouseRelease(FOperacje->windowHandle(), Qt::LeftButton, {}, where);
 }
 
 struct Sample {

@@ -9,8 +9,9 @@
 #include "platform/sound_decoder.h"
 #include "platform/tempcopy.h"
 #include "settings/u_parametry.h"
-#include "sound_wav.h"
+#include "support/wav.h"
 #include "support/fixture.h"
+#include "support/recordings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -438,7 +439,7 @@ QByteArray le(quint32 v, int bytes)
 // A recording written by libsndfile: `frames` frames at a steady `level`.
 QByteArray sndfileImage(int format, int channels, int rate, int frames, double level)
 {
-    return wavbuild::sndfileImage(format, channels, rate,
+    return testsupport::sndfileImage(format, channels, rate,
                                   std::vector<double>(size_t(frames) * size_t(channels), level));
 }
 
@@ -446,13 +447,13 @@ QByteArray sndfileImage(int format, int channels, int rate, int frames, double l
 QByteArray msAdpcmExtra(int samplesPerBlock)
 {
     QByteArray x;
-    wavbuild::put16(x, 32);
-    wavbuild::put16(x, quint16(samplesPerBlock));
-    wavbuild::put16(x, 7);
+    testsupport::put16(x, 32);
+    testsupport::put16(x, quint16(samplesPerBlock));
+    testsupport::put16(x, 7);
     const int coef[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
     for (const auto &c : coef) {
-        wavbuild::put16(x, quint16(qint16(c[0])));
-        wavbuild::put16(x, quint16(qint16(c[1])));
+        testsupport::put16(x, quint16(qint16(c[0])));
+        testsupport::put16(x, quint16(qint16(c[1])));
     }
     return x;
 }
@@ -470,32 +471,32 @@ void TestSound::decodeFormats_data()
     QTest::addColumn<double>("level");
 
     const int n = 4000;
-    QTest::newRow("8-bit mono 8 kHz") << wavbuild::wav(1, 1, 8000, 8, 1, repeat(le(192, 1), n)) << n << 8000 << 0.5;
-    QTest::newRow("16-bit mono 44.1 kHz") << wavbuild::wav(1, 1, 44100, 16, 2, repeat(le(16384, 2), n)) << n << 44100 << 0.5;
-    QTest::newRow("16-bit stereo 22.05 kHz") << wavbuild::wav(1, 2, 22050, 16, 4, repeat(le(16384, 2) + le(16384, 2), n)) << n << 22050 << 0.5;
-    QTest::newRow("24-bit mono 96 kHz") << wavbuild::wav(1, 1, 96000, 24, 3, repeat(le(0x400000, 3), n)) << n << 96000 << 0.5;
-    QTest::newRow("32-bit stereo 48 kHz") << wavbuild::wav(1, 2, 48000, 32, 8, repeat(le(0x40000000, 4) + le(0x40000000, 4), n)) << n << 48000 << 0.5;
+    QTest::newRow("8-bit mono 8 kHz") << testsupport::wav(1, 1, 8000, 8, 1, repeat(le(192, 1), n)) << n << 8000 << 0.5;
+    QTest::newRow("16-bit mono 44.1 kHz") << testsupport::wav(1, 1, 44100, 16, 2, repeat(le(16384, 2), n)) << n << 44100 << 0.5;
+    QTest::newRow("16-bit stereo 22.05 kHz") << testsupport::wav(1, 2, 22050, 16, 4, repeat(le(16384, 2) + le(16384, 2), n)) << n << 22050 << 0.5;
+    QTest::newRow("24-bit mono 96 kHz") << testsupport::wav(1, 1, 96000, 24, 3, repeat(le(0x400000, 3), n)) << n << 96000 << 0.5;
+    QTest::newRow("32-bit stereo 48 kHz") << testsupport::wav(1, 2, 48000, 32, 8, repeat(le(0x40000000, 4) + le(0x40000000, 4), n)) << n << 48000 << 0.5;
     float half = 0.5f;
     quint32 halfBits;
     std::memcpy(&halfBits, &half, 4);
-    QTest::newRow("float mono 16 kHz") << wavbuild::wav(3, 1, 16000, 32, 4, repeat(le(halfBits, 4), n)) << n << 16000 << 0.5;
+    QTest::newRow("float mono 16 kHz") << testsupport::wav(3, 1, 16000, 32, 4, repeat(le(halfBits, 4), n)) << n << 16000 << 0.5;
     QByteArray extensible;
-    wavbuild::put16(extensible, 22);
-    wavbuild::put16(extensible, 16);
-    wavbuild::put32(extensible, 3); // front left and right
+    testsupport::put16(extensible, 22);
+    testsupport::put16(extensible, 16);
+    testsupport::put32(extensible, 3); // front left and right
     extensible.append(QByteArray::fromHex("0100000000001000800000aa00389b71")); // PCM sub-format
-    QTest::newRow("extensible 16-bit stereo 32 kHz") << wavbuild::wav(0xFFFE, 2, 32000, 16, 4, repeat(le(16384, 2) + le(16384, 2), n), extensible) << n << 32000 << 0.5;
+    QTest::newRow("extensible 16-bit stereo 32 kHz") << testsupport::wav(0xFFFE, 2, 32000, 16, 4, repeat(le(16384, 2) + le(16384, 2), n), extensible) << n << 32000 << 0.5;
     double halfDouble = 0.5;
     quint64 halfDoubleBits;
     std::memcpy(&halfDoubleBits, &halfDouble, 8);
-    QTest::newRow("64-bit float stereo 44.1 kHz") << wavbuild::wav(3, 2, 44100, 64, 16, repeat(le(quint32(halfDoubleBits), 4) + le(quint32(halfDoubleBits >> 32), 4), 2 * n)) << n << 44100 << 0.5;
-    QTest::newRow("1 s, 16-bit mono 44.1 kHz") << wavbuild::wav(1, 1, 44100, 16, 2, repeat(le(16384, 2), 44100)) << 44100 << 44100 << 0.5;
+    QTest::newRow("64-bit float stereo 44.1 kHz") << testsupport::wav(3, 2, 44100, 64, 16, repeat(le(quint32(halfDoubleBits), 4) + le(quint32(halfDoubleBits >> 32), 4), 2 * n)) << n << 44100 << 0.5;
+    QTest::newRow("1 s, 16-bit mono 44.1 kHz") << testsupport::wav(1, 1, 44100, 16, 2, repeat(le(16384, 2), 44100)) << 44100 << 44100 << 0.5;
     QTest::newRow("RF64 16-bit mono 48 kHz") << sndfileImage(SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1, 48000, n, 0.5) << n << 48000 << 0.5;
     // Lossy: the level is not kept exactly; the writer ends with one more
     // whole block of 320 frames.
     QTest::newRow("GSM 6.10 mono 8 kHz") << sndfileImage(SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, 8000, 0.3) << 8320 << 8000 << -1.0;
-    QTest::newRow("mu-law mono 8 kHz") << wavbuild::wav(7, 1, 8000, 8, 1, repeat(le(0x80, 1), n)) << n << 8000 << 32124.0 / 32768;
-    QTest::newRow("A-law mono 8 kHz") << wavbuild::wav(6, 1, 8000, 8, 1, repeat(le(0xAA, 1), n)) << n << 8000 << 32256.0 / 32768;
+    QTest::newRow("mu-law mono 8 kHz") << testsupport::wav(7, 1, 8000, 8, 1, repeat(le(0x80, 1), n)) << n << 8000 << 32124.0 / 32768;
+    QTest::newRow("A-law mono 8 kHz") << testsupport::wav(6, 1, 8000, 8, 1, repeat(le(0xAA, 1), n)) << n << 8000 << 32256.0 / 32768;
 
     // ADPCM blocks of silence: a block header (predictor, delta, two
     // samples; or sample and step index) and zero nibbles.
@@ -504,17 +505,17 @@ void TestSound::decodeFormats_data()
         const int align = 256, perBlock = 2 + (align - 7) * 2;
         QByteArray block = le(0, 1) + le(16, 2) + le(0, 2) + le(0, 2) + QByteArray(align - 7, '\0');
         QTest::newRow("MS ADPCM mono 22.05 kHz")
-            << wavbuild::wav(2, 1, 22050, 4, align, repeat(block, blocks), msAdpcmExtra(perBlock))
+            << testsupport::wav(2, 1, 22050, 4, align, repeat(block, blocks), msAdpcmExtra(perBlock))
             << blocks * perBlock << 22050 << 0.0;
     }
     {
         const int align = 512, perBlock = 1 + (align - 8) * 8 / 8;
         QByteArray extra;
-        wavbuild::put16(extra, 2);
-        wavbuild::put16(extra, quint16(perBlock));
+        testsupport::put16(extra, 2);
+        testsupport::put16(extra, quint16(perBlock));
         QByteArray block = le(0, 2) + le(0, 2) + le(0, 2) + le(0, 2) + QByteArray(align - 8, '\0');
         QTest::newRow("IMA ADPCM stereo 44.1 kHz")
-            << wavbuild::wav(0x11, 2, 44100, 4, align, repeat(block, blocks), extra)
+            << testsupport::wav(0x11, 2, 44100, 4, align, repeat(block, blocks), extra)
             << blocks * perBlock << 44100 << 0.0;
     }
 }
@@ -528,7 +529,7 @@ void TestSound::decodeFormats()
 
     const platform::SoundTarget device{48000, 2};
     platform::SoundDecoder::Status status{};
-    const auto pcm = platform::decodeAll(wav.constData(), size_t(wav.size()), device, &status);
+    const auto pcm = testsupport::decodeAll(wav.constData(), size_t(wav.size()), device, &status);
     QVERIFY(pcm.has_value());
     QCOMPARE(status, platform::SoundDecoder::Status::Ok);
     QCOMPARE(pcm->size() % 2, size_t(0));
@@ -556,11 +557,11 @@ void TestSound::decodeRefuses_data()
     QTest::newRow("empty") << QByteArray() << int(S::NotWav);
     QTest::newRow("text") << QByteArray("to nie jest plik dźwiękowy, tylko tekst") << int(S::NotWav);
     QTest::newRow("header cut short") << testsupport::tinyWav().left(30) << int(S::NotWav);
-    QTest::newRow("unknown encoding") << wavbuild::wav(0x55, 1, 8000, 8, 1, QByteArray(100, 'x')) << int(S::NotWav);
-    QTest::newRow("1 Hz") << wavbuild::wav(1, 1, 1, 16, 2, pcm) << int(S::BadRate);
-    QTest::newRow("999 Hz") << wavbuild::wav(1, 1, 999, 16, 2, pcm) << int(S::BadRate);
-    QTest::newRow("384001 Hz") << wavbuild::wav(1, 1, 384001, 16, 2, pcm) << int(S::BadRate);
-    QTest::newRow("9 channels") << wavbuild::wav(1, 9, 8000, 16, 18, QByteArray(18 * 20, '\x10')) << int(S::TooManyChannels);
+    QTest::newRow("unknown encoding") << testsupport::wav(0x55, 1, 8000, 8, 1, QByteArray(100, 'x')) << int(S::NotWav);
+    QTest::newRow("1 Hz") << testsupport::wav(1, 1, 1, 16, 2, pcm) << int(S::BadRate);
+    QTest::newRow("999 Hz") << testsupport::wav(1, 1, 999, 16, 2, pcm) << int(S::BadRate);
+    QTest::newRow("384001 Hz") << testsupport::wav(1, 1, 384001, 16, 2, pcm) << int(S::BadRate);
+    QTest::newRow("9 channels") << testsupport::wav(1, 9, 8000, 16, 18, QByteArray(18 * 20, '\x10')) << int(S::TooManyChannels);
     QTest::newRow("AIFF, not WAV") << sndfileImage(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000, 800, 0.5) << int(S::NotWav);
 }
 
@@ -570,7 +571,7 @@ void TestSound::decodeRefuses()
     QFETCH(QByteArray, data);
     QFETCH(int, status);
     S got = S::Ok;
-    QVERIFY(!platform::decodeAll(data.constData(), size_t(data.size()), {48000, 2}, &got).has_value());
+    QVERIFY(!testsupport::decodeAll(data.constData(), size_t(data.size()), {48000, 2}, &got).has_value());
     QCOMPARE(int(got), status);
 }
 
@@ -580,21 +581,21 @@ void TestSound::decodeEdges_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<qint64>("frames"); // at 48 kHz
-    QTest::newRow("1000 Hz") << wavbuild::wav(1, 1, 1000, 16, 2, QByteArray(2 * 100, '\x10')) << qint64(4800);
-    QTest::newRow("384000 Hz") << wavbuild::wav(1, 1, 384000, 16, 2, QByteArray(2 * 3840, '\x10')) << qint64(480);
-    QTest::newRow("8 channels") << wavbuild::wav(1, 8, 48000, 16, 16, QByteArray(16 * 480, '\x10')) << qint64(480);
-    QByteArray claims4GiB = wavbuild::wav(1, 1, 48000, 16, 2, QByteArray(2 * 480, '\x10'));
+    QTest::newRow("1000 Hz") << testsupport::wav(1, 1, 1000, 16, 2, QByteArray(2 * 100, '\x10')) << qint64(4800);
+    QTest::newRow("384000 Hz") << testsupport::wav(1, 1, 384000, 16, 2, QByteArray(2 * 3840, '\x10')) << qint64(480);
+    QTest::newRow("8 channels") << testsupport::wav(1, 8, 48000, 16, 16, QByteArray(16 * 480, '\x10')) << qint64(480);
+    QByteArray claims4GiB = testsupport::wav(1, 1, 48000, 16, 2, QByteArray(2 * 480, '\x10'));
     claims4GiB.replace(40, 4, QByteArray("\xf0\xff\xff\xff", 4));
     QTest::newRow("data chunk claims 4 GiB") << claims4GiB << qint64(480);
-    QTest::newRow("cut short in the data") << wavbuild::wav(1, 1, 48000, 16, 2, QByteArray(2 * 960, '\x10')).left(44 + 2 * 480) << qint64(480);
-    QTest::newRow("no data") << wavbuild::wav(1, 1, 48000, 16, 2, QByteArray()) << qint64(0);
+    QTest::newRow("cut short in the data") << testsupport::wav(1, 1, 48000, 16, 2, QByteArray(2 * 960, '\x10')).left(44 + 2 * 480) << qint64(480);
+    QTest::newRow("no data") << testsupport::wav(1, 1, 48000, 16, 2, QByteArray()) << qint64(0);
 }
 
 void TestSound::decodeEdges()
 {
     QFETCH(QByteArray, data);
     QFETCH(qint64, frames);
-    const auto pcm = platform::decodeAll(data.constData(), size_t(data.size()), {48000, 2});
+    const auto pcm = testsupport::decodeAll(data.constData(), size_t(data.size()), {48000, 2});
     QVERIFY(pcm.has_value());
     QVERIFY2(std::abs(qint64(pcm->size() / 2) - frames) <= 1, qPrintable(QString::number(pcm->size() / 2)));
 }

@@ -11,7 +11,7 @@
 #include "board/u_pudlo.h"
 #include "platform/sound.h"
 #include "platform/tempcopy.h"
-#include "sound_wav.h"
+#include "support/wav.h"
 #include "support/fixture.h"
 #include "support/process_memory.h"
 
@@ -37,6 +37,7 @@
 
 using testsupport::resetPeakMemory;
 using testsupport::statusKb;
+using testsupport::threadCount;
 
 namespace {
 
@@ -63,7 +64,7 @@ Recording ramp(int frames, int first)
         s << v;
         r.samples.push_back(float(v) / 32768.0f);
     }
-    r.wav = wavbuild::pcm16(1, 48000, s);
+    r.wav = testsupport::pcm16(1, 48000, s);
     return r;
 }
 
@@ -302,12 +303,12 @@ namespace {
 bool sparseWav(const QString &path, qint64 dataBytes, int rate, int channels,
                const QByteArray &head = QByteArray())
 {
-    QByteArray wav = wavbuild::wav(1, channels, rate, 16, 2 * channels, QByteArray());
+    QByteArray wav = testsupport::wav(1, channels, rate, 16, 2 * channels, QByteArray());
     wav.truncate(wav.size() - 4);
-    wavbuild::put32(wav, quint32(std::min<qint64>(dataBytes, 0xffffffffLL)));
+    testsupport::put32(wav, quint32(std::min<qint64>(dataBytes, 0xffffffffLL)));
     wav.replace(4, 4, QByteArray()); // RIFF size, set below
     QByteArray riff;
-    wavbuild::put32(riff, quint32(std::min<qint64>(dataBytes + 36, 0xffffffffLL)));
+    testsupport::put32(riff, quint32(std::min<qint64>(dataBytes + 36, 0xffffffffLL)));
     wav.insert(4, riff);
     wav.append(head);
     QFile f(path);
@@ -320,12 +321,7 @@ QByteArray sndfileImage(int format, int channels, int rate, int frames)
     std::vector<double> data(size_t(frames) * size_t(channels));
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = 0.3 * std::sin(double(i / size_t(channels)) * 0.05);
-    return wavbuild::sndfileImage(format, channels, rate, data);
-}
-
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return testsupport::sndfileImage(format, channels, rate, data);
 }
 
 // The thread count once threads that have just been joined are gone from
@@ -357,10 +353,10 @@ void TestSoundOutput::newerRequestSupersedesOlder()
         const QByteArray plain = older.wav; // RIFF header, fmt chunk, data chunk
         QByteArray head = plain.left(36);   // up to the data chunk
         head.append("junk");
-        wavbuild::put32(head, quint32(junk));
+        testsupport::put32(head, quint32(junk));
         head.replace(4, 4, QByteArray()); // RIFF size
         QByteArray riff;
-        wavbuild::put32(riff, quint32(plain.size() - 8 + 8 + junk));
+        testsupport::put32(riff, quint32(plain.size() - 8 + 8 + junk));
         head.insert(4, riff);
         QFile f(olderPath);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -450,14 +446,14 @@ void TestSoundOutput::playsOrAlerts_data()
     QTest::newRow("MS ADPCM") << QString() << sndfileImage(SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 22050, 4410) << true << 2000;
     QTest::newRow("IMA ADPCM") << QString() << sndfileImage(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 44100, 4410) << true << 2000;
     QTest::newRow("RF64") << QString() << sndfileImage(SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 2, 96000, 9600) << true << 2000;
-    QTest::newRow("header claims 1 Hz") << QString() << wavbuild::wav(1, 1, 1, 16, 2, QByteArray(2800, '\x10')) << false << 1000;
-    QTest::newRow("header claims 9 channels") << QString() << wavbuild::wav(1, 9, 8000, 16, 18, QByteArray(18 * 100, '\x10')) << false << 1000;
-    QByteArray claims4GiB = wavbuild::wav(1, 1, 48000, 16, 2, pcm);
+    QTest::newRow("header claims 1 Hz") << QString() << testsupport::wav(1, 1, 1, 16, 2, QByteArray(2800, '\x10')) << false << 1000;
+    QTest::newRow("header claims 9 channels") << QString() << testsupport::wav(1, 9, 8000, 16, 18, QByteArray(18 * 100, '\x10')) << false << 1000;
+    QByteArray claims4GiB = testsupport::wav(1, 1, 48000, 16, 2, pcm);
     claims4GiB.replace(40, 4, QByteArray("\xf0\xff\xff\xff", 4));
     QTest::newRow("data chunk claims 4 GiB") << QString() << claims4GiB << true << 2000;
     QTest::newRow("cut short in the header") << QString() << ramp(4800, 1000).wav.left(30) << false << 1000;
     QTest::newRow("zero-length file") << QString() << QByteArray() << false << 1000;
-    QTest::newRow("no data") << QString() << wavbuild::wav(1, 1, 48000, 16, 2, QByteArray()) << false << 1000;
+    QTest::newRow("no data") << QString() << testsupport::wav(1, 1, 48000, 16, 2, QByteArray()) << false << 1000;
     QTest::newRow("sparse, over 256 MiB") << QStringLiteral("over") << QByteArray() << false << 1000;
     QTest::newRow("sparse, 4 GiB") << QStringLiteral("4 GiB") << QByteArray() << false << 1000;
     QTest::newRow("20 minutes, 22.05 kHz stereo") << QStringLiteral("long") << QByteArray() << true << 20000;

@@ -8,6 +8,7 @@
 #include "board/u_pudlo.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
+#include "support/process.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -248,12 +249,13 @@ void TestStartup::childStartOrder()
     // before either.
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("Zasoby/Zasoby_1"));
-    QProcess child;
-    child.setWorkingDirectory(dir.path());
-    child.start(QStringLiteral(KIRELA_TEST_CHILD), {});
-    QVERIFY(child.waitForFinished(60000));
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(child.exitCode(), 3);
+    testsupport::ProcessOptions options;
+    options.workingFolder = dir.path();
+    options.timeoutMs = 60000;
+    const testsupport::ProcessRun child = testsupport::runProcess(QStringLiteral(KIRELA_TEST_CHILD), {}, options);
+    QVERIFY(child.finished);
+    const QStringList lines = child.lines();
+    QCOMPARE(child.status, 3);
     QVERIFY2(lines.size() >= 3, qPrintable(lines.join(QLatin1Char('|'))));
     QVERIFY(lines[0].startsWith(QStringLiteral("MESSAGE error Error | ")));
     QCOMPARE(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("WINDOWS CREATED"), QStringLiteral("MAIN SHOWN")}));

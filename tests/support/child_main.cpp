@@ -22,10 +22,7 @@
 
 int main(int argc, char **argv)
 {
-    kirelaInitResources();
-    QCoreApplication::setApplicationName(QStringLiteral("Kirela"));
-    QApplication app(argc, argv);
-    initApplication();
+    const std::unique_ptr<QApplication> app = startApplication(argc, argv);
     platform::setMessageHook([](const platform::Message &m) {
         QString text = m.text;
         text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
@@ -62,7 +59,7 @@ int main(int argc, char **argv)
     } else {
         QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
     }
-    const int status = app.exec();
+    const int status = app->exec();
     destroyWindows();
     return status;
 }

@@ -1,4 +1,5 @@
 #include "support/fixture.h"
+#include "support/recordings.h"
 
 #include "app/startup.h"
 #include "app/u_operacje.h"
@@ -7,7 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
+#include <QTest>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -17,51 +19,9 @@ void initApp()
     initApplication();
 }
 
-QByteArray tinyWav(int frames)
-{
-    const quint32 dataBytes = quint32(frames) * 2;
-    QByteArray wav;
-    auto put32 = [&](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        wav.append(b, 4);
-    };
-    auto put16 = [&](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        wav.append(b, 2);
-    };
-    wav.append("RIFF");
-    put32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);      // PCM
-    put16(1);      // mono
-    put32(8000);   // rate
-    put32(16000);  // bytes a second
-    put16(2);      // block
-    put16(16);     // bits
-    wav.append("data");
-    put32(dataBytes);
-    for (int i = 0; i < frames; ++i)
-        put16(quint16(qint16((i % 20) * 1000 - 10000)));
-    return wav;
-}
-
-void writeRecordings(const QString &folder, const QStringList &names)
-{
-    QDir().mkpath(folder);
-    const QByteArray wav = tinyWav();
-    for (const QString &name : names) {
-        QFile f(folder + QLatin1Char('/') + name);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(wav);
-    }
-}
-
 void RecordingOutput::playRecording(const QString &recording, const QString &copyPath)
 {
-    platform::CopyResult copy = platform::copyRecording(recording, copyPath);
+    CopyResult copy = copyRecording(recording, copyPath);
     if (copy.status != platform::CopyStatus::Copied) {
         alert();
         return;
@@ -103,19 +63,47 @@ struct Session::Data {
     std::unique_ptr<Windows> windows;
 };
 
-Session::Session(const QStringList &recordings) : d(new Data)
+Session::Session(const QStringList &recordings)
+    : Session({{QStringLiteral("Zasoby/Zasoby_1"), recordings}}, Open::Now)
 {
-    const QString folder = d->dir.path() + QStringLiteral("/Zasoby/Zasoby_1");
-    QDir().mkpath(folder);
-    writeRecordings(folder, recordings);
+}
+
+Session::Session(const Folders &folders, Open open) : d(new Data)
+{
+    for (const auto &[folder, recordings] : folders)
+        writeRecordings(filePath(folder), recordings);
+    if (open == Open::Now)
+        openWindows();
+}
+
+Session::~Session()
+{
+    closeWindows();
+}
+
+bool Session::isValid() const
+{
+    return d->dir.isValid();
+}
+
+void Session::openWindows()
+{
     d->windows = std::make_unique<Windows>(d->dir.path());
 }
 
-Session::~Session() = default;
+void Session::closeWindows()
+{
+    d->windows.reset();
+}
 
 QString Session::path() const
 {
     return d->dir.path();
+}
+
+QString Session::filePath(const QString &relative) const
+{
+    return d->dir.filePath(relative);
 }
 
 QStringList tileCaptions()
@@ -124,6 +112,24 @@ QStringList tileCaptions()
     for (CaptionPanel *tile : FOperacje->tiles())
         out << tile->caption();
     return out;
+}
+
+QStringList padded(QStringList list)
+{
+    while (list.size() < 9)
+        list << QString();
+    return list;
+}
+
+QPoint centreOf(QWidget *widget)
+{
+    return widget->mapTo(FOperacje, widget->rect().center());
+}
+
+void pressAt(const QPoint &where, Qt::MouseButton button)
+{
+    QTest::mousePress(FOperacje->windowHandle(), button, {}, where);
+    QTest::mouseRelease(FOperacje->windowHandle(), button, {}, where);
 }
 
 } // namespace testsupport

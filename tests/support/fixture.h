@@ -1,27 +1,30 @@
 #pragma once
-// Helpers shared by the tests: the application set-up, folders of
-// recordings made on the spot, a record of the message windows, and the
-// three windows created in a chosen working folder.
+// Helpers shared by the tests that need windows: the application set-up, a
+// record of the message windows, an output in place of the sound, the three
+// windows created in a chosen working folder, the session that holds all of
+// it, and presses on the main window. The WAV writer, the child-process
+// runner and the /proc readers are in wav.h, process.h and
+// process_memory.h.
 
 #include "platform/messages.h"
 #include "platform/sound.h"
+#include "support/wav.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace testsupport {
 
 // Resources and application name; call once from initTestCase.
 void initApp();
-
-// A small valid WAV file: 16-bit mono PCM at 8000 Hz, `frames` samples.
-QByteArray tinyWav(int frames = 80);
-
-// Writes `names` into `folder` (created when missing): each a tiny WAV.
-void writeRecordings(const QString &folder, const QStringList &names);
 
 // Records every message window instead of showing it, while it lives.
 class MessageLog {
@@ -68,13 +71,33 @@ private:
     QString previous_;
 };
 
-// A working folder whose default folder holds `recordings` (tiny WAVs),
-// a message log, and the three windows created there.
+// A temporary working folder with folders of tiny WAVs in it, a message
+// log, and the three windows created there. The log lives as long as the
+// session; the windows go first.
 class Session {
 public:
+    // Folders below the working folder, each with the recordings it holds.
+    using Folders = QList<QPair<QString, QStringList>>;
+    enum class Open { Now, Later };
+
+    // The default folder (Zasoby/Zasoby_1) holds `recordings`; the windows
+    // are created at once.
     explicit Session(const QStringList &recordings = {QStringLiteral("ba.wav")});
+    // The windows are created at once, or by openWindows() once the test
+    // has prepared more.
+    Session(const Folders &folders, Open open);
     ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // The temporary working folder could be made.
+    bool isValid() const;
+    void openWindows();
+    void closeWindows();
     QString path() const;
+    // `relative` below the working folder.
+    QString filePath(const QString &relative) const;
+
     MessageLog log;
 
 private:
@@ -84,5 +107,14 @@ private:
 
 // The captions of P1..P9 as the tiles show them now.
 QStringList tileCaptions();
+
+// `list` with empty captions added up to the nine tiles.
+QStringList padded(QStringList list);
+
+// The centre of `widget` in the main window's coordinates.
+QPoint centreOf(QWidget *widget);
+
+// A press and release of `button` at `where` in the main window.
+void pressAt(const QPoint &where, Qt::MouseButton button = Qt::LeftButton);
 
 } // namespace testsupport

@@ -22,6 +22,7 @@
 #include "platform/messages.h"
 #include "platform/sound.h"
 #include "support/fixture.h"
+#include "support/process_memory.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -49,28 +50,13 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 2)
         return 2;
-    kirelaInitResources();
-    QCoreApplication::setApplicationName(QStringLiteral("Kirela"));
-    QApplication app(argc, argv);
-    initApplication();
+    const std::unique_ptr<QApplication> app = startApplication(argc, argv);
     const QString action = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     platform::setMessageHook([](const platform::Message &m) {
         QString text = m.text;
@@ -117,7 +103,7 @@ int main(int argc, char **argv)
         FOperacje->Timer1Timer();
         FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
     }
-    say(QStringLiteral("PEAK ") + QString::number(peakKb()));
+    say(QStringLiteral("PEAK ") + QString::number(testsupport::statusKb("VmHWM:")));
     destroyWindows();
     platform::setSoundOutput(nullptr);
     return 3;

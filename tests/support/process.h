@@ -1,0 +1,34 @@
+#pragma once
+// The one child-process runner of the tests: starts a program, waits for
+// its end (killing it when it takes too long) and keeps what it printed.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+struct ProcessRun {
+    bool started = false;
+    QString error; // why it did not start
+    bool finished = false; // ended on its own within the time allowed
+    QProcess::ExitStatus how = QProcess::CrashExit;
+    int status = -1; // the exit status of a normal end, otherwise -1
+    QString out;
+    QString err; // empty when the errors were forwarded
+    // The lines of `out`, empty ones left out.
+    QStringList lines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+struct ProcessOptions {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString workingFolder; // this process's own when empty
+    int timeoutMs = 120000;
+    bool forwardErrors = false; // the child's standard error goes to ours
+};
+
+ProcessRun runProcess(const QString &program, const QStringList &arguments,
+                      const ProcessOptions &options = {});
+
+} // namespace testsupport
