@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "about/u_oprogramie.h"
+#include "app/default_folder.h"
 #include "app/shared_state.h"
 #include "app/u_operacje.h"
 #include "platform/sound.h"
@@ -39,10 +40,12 @@ void initApplication()
     loadQtTranslations();
 }
 
-void createWindows()
+void createWindows(const QString &startFolder)
 {
+    app::setStartFolder(startFolder);
     new TFOperacje();
     new TFParametry(FOperacje);
+    FOperacje->FollowFolderField(FParametry->DEKatalog);
     new TFOprogramie(FOperacje);
 }
 
@@ -64,15 +67,16 @@ void destroyWindows()
     delete FParametry;
     delete FOperacje;
     Shared.reset();
+    app::setStartFolder(QString());
 }
 
-int runKirela(int argc, char **argv)
+int runKirela(int argc, char **argv, const QString &startFolder)
 {
     kirelaInitResources();
     QCoreApplication::setApplicationName(QStringLiteral("Kirela"));
     QApplication app(argc, argv);
     initApplication();
-    createWindows();
+    createWindows(startFolder);
     showMainWindow();
     const int status = app.exec();
     destroyWindows();
