@@ -10,6 +10,7 @@
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
@@ -94,6 +95,7 @@ private slots:
     void userSets();
     void userSetChosenAndRefreshed();
     void setCommandGoesBeforeOtherFolder();
+    void screenReaderNames();
 
 private:
     std::unique_ptr<QTemporaryDir> work_;
@@ -326,6 +328,29 @@ void TestSets::setCommandGoesBeforeOtherFolder()
     const QList<QAction *> all = menu.actions();
     QCOMPARE(all.indexOf(&command) + 1, all.indexOf(menu.otherFolderAction()));
     QVERIFY(all.indexOf(menu.userMenu()->menuAction()) < all.indexOf(&command));
+}
+
+void TestSets::screenReaderNames()
+{
+    // What a screen reader finds: the menu's title in the menu bar, the
+    // menu by its name, and every item by its text.
+    testsupport::Windows windows(work_->path());
+    auto childNames = [](QObject *object) {
+        QStringList names;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+        for (int i = 0; iface && i < iface->childCount(); ++i)
+            names << iface->child(i)->text(QAccessible::Name);
+        return names;
+    };
+    QVERIFY(childNames(FOperacje->menuBar()).contains(QStringLiteral("Zestawy")));
+    QCOMPARE(QAccessible::queryAccessibleInterface(FOperacje->Zestawy)->text(QAccessible::Name),
+             QStringLiteral("Zestawy"));
+    const QStringList items = childNames(FOperacje->Zestawy);
+    for (const QString &name : {QStringLiteral("Zestaw podstawowy"), QStringLiteral("Polskie litery"),
+                                QStringLiteral("06 da de do"), QStringLiteral("Moje zestawy"),
+                                QStringLiteral("Inny katalog…")})
+        QVERIFY2(items.contains(name), qPrintable(items.join(QLatin1Char('|'))));
+    QCOMPARE(childNames(FOperacje->Zestawy->userMenu()), QStringList{QStringLiteral("(brak)")});
 }
 
 QTEST_MAIN(TestSets)
