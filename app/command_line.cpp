@@ -2,6 +2,7 @@
 
 #include "app/version.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 namespace cli {
@@ -17,7 +18,57 @@ bool isOption(const QString &argument, const char *name)
     return a == QLatin1Char('-') + QLatin1String(name);
 }
 
+// Qt's own options that take the next argument as their value.
+bool takesValue(const QString &argument)
+{
+    static const char *const withValue[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+        "qwindowtitle", "qwindowicon", "geometry", "title", "icon", "display", "name",
+        "style", "stylesheet", "session"};
+    for (const char *name : withValue)
+        if (isOption(argument, name))
+            return true;
+    return false;
+}
+
 } // namespace
+
+QStringList folderArguments(const QStringList &arguments)
+{
+    QStringList folders;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (!a.startsWith(QLatin1Char('-')))
+            folders << a;
+        else if (takesValue(a))
+            ++i;
+    }
+    return folders;
+}
+
+Start startFor(const QStringList &arguments, const QString &workingFolder)
+{
+    Start start;
+    const QStringList folders = folderArguments(arguments);
+    if (folders.size() > 1) {
+        start.tooMany = true;
+        return start;
+    }
+    if (folders.isEmpty())
+        return start;
+    const QString &given = folders.first();
+    start.folder = QDir::isAbsolutePath(given)
+                       ? given
+                       : QDir::cleanPath(workingFolder + QLatin1Char('/') + given);
+    return start;
+}
+
+QString tooManyFoldersMessage()
+{
+    return QStringLiteral(
+        "Kirela: za dużo argumentów – podaj najwyżej jeden katalog z nagraniami (kirela --help) / "
+        "too many arguments – give at most one folder of recordings (kirela --help)\n");
+}
 
 Request requestFor(const QStringList &arguments)
 {
@@ -34,18 +85,26 @@ QString helpText()
 {
     return QStringLiteral(
         "Użycie: kirela [--help | --version]\n"
-        "Kirela – pomoc w nauce czytania sylab. Program nie ma innych opcji: katalog z nagraniami,\n"
-        "głos, wielkość liter, czcionkę i kolor wybiera się w oknie „Ustawienia”.\n"
+        "        kirela [KATALOG]\n"
+        "Kirela – pomoc w nauce czytania sylab. Głos, wielkość liter, czcionkę, kolor i katalog\n"
+        "z nagraniami wybiera się w oknie „Ustawienia”, a zestawy sylab także w menu „Zestawy”.\n"
         "Domyślny katalog to Zasoby/Zasoby_1 w katalogu bieżącym, a gdy go nie ma,\n"
         "nagrania dołączone do programu.\n"
+        "  KATALOG    program zaczyna od tego katalogu z nagraniami zamiast domyślnego\n"
+        "             (ścieżka względna liczy się od katalogu bieżącego), np.\n"
+        "             kirela /usr/share/kirela/Zasoby/05_ba-be-bi\n"
         "  --help     wypisuje ten opis i kończy\n"
         "  --version  wypisuje numer wersji i kończy\n"
         "\n"
         "Usage: kirela [--help | --version]\n"
-        "Kirela – a teaching aid for reading Polish syllables. It has no other options: the folder of\n"
-        "recordings, voice, letter size, font and colour are chosen in the \"Ustawienia\" window.\n"
-        "The default folder is Zasoby/Zasoby_1 in the current folder, or, when there is none,\n"
-        "the recordings that come with the program.\n"
+        "       kirela [FOLDER]\n"
+        "Kirela – a teaching aid for reading Polish syllables. Voice, letter size, font, colour and\n"
+        "the folder of recordings are chosen in the \"Ustawienia\" window, sets also in the\n"
+        "\"Zestawy\" menu. The default folder is Zasoby/Zasoby_1 in the current folder, or, when\n"
+        "there is none, the recordings that come with the program.\n"
+        "  FOLDER     start with this folder of recordings instead of the default one\n"
+        "             (a relative path counts from the current folder), e.g.\n"
+        "             kirela /usr/share/kirela/Zasoby/05_ba-be-bi\n"
         "  --help     print this text and exit\n"
         "  --version  print the version number and exit\n");
 }

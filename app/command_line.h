@@ -1,8 +1,10 @@
 #pragma once
 // What the program does with its command line before any window exists:
-// "--help" and "--version" print a text and end; every other argument is
-// left alone. And whether a graphical display can be reached at all, so
-// that a start without one ends with a clear message instead of an abort.
+// "--help" and "--version" print a text and end; one argument that is not
+// an option names the folder to start with, and a second one ends the
+// program; other options are left to Qt. And whether a graphical display
+// can be reached at all, so that a start without one ends with a clear
+// message instead of an abort.
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,26 @@ Request requestFor(const QStringList &arguments);
 // The texts printed for "--help" and "--version", in Polish and English.
 QString helpText();
 QString versionText();
+
+// The arguments that name folders: those that do not start with '-' and
+// are not the value of one of Qt's own options ("-platform xcb",
+// "-style fusion", ...), in their order.
+QStringList folderArguments(const QStringList &arguments);
+
+// What a start asks for beyond the defaults.
+struct Start {
+    // More than one folder was given: the program ends with
+    // tooManyFoldersMessage() and status 2 before anything else.
+    bool tooMany = false;
+    // The folder to start with, empty for the default. A relative folder
+    // is taken from `workingFolder` and made absolute (and tidied); an
+    // absolute one is kept as written.
+    QString folder;
+};
+Start startFor(const QStringList &arguments, const QString &workingFolder);
+
+// The one line printed on standard error for a second folder.
+QString tooManyFoldersMessage();
 
 // What decides whether a display is there: the platform chosen with
 // "-platform" (or "--platform") on the command line, else QT_QPA_PLATFORM,

@@ -26,10 +26,33 @@ QString chooseDefaultFolder(const QString &workingFolder, const QString &install
     return own;
 }
 
-QString defaultRecordingsFolder()
+namespace {
+QString &startFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString bundledDefaultFolder()
 {
     return chooseDefaultFolder(QDir::currentPath(),
                                installedRecordingsFolder(QCoreApplication::applicationDirPath()));
+}
+
+void setStartFolder(const QString &folder)
+{
+    startFolder() = folder;
+}
+
+QString defaultRecordingsFolder()
+{
+    return startFolder().isEmpty() ? bundledDefaultFolder() : startFolder();
+}
+
+QString bundledSetsFolder()
+{
+    return QFileInfo(bundledDefaultFolder()).path();
 }
 
 } // namespace app

@@ -19,6 +19,19 @@ QString chooseDefaultFolder(const QString &workingFolder, const QString &install
 
 // The choice above for this process: its working folder now and the folder
 // of its executable. Needs the application object.
+QString bundledDefaultFolder();
+
+// The folder given on the command line, which takes the place of the
+// default folder for the whole run (also for "Wartości domyślne"); empty
+// for none.
+void setStartFolder(const QString &folder);
+
+// The default folder of this run: the start folder when one was given,
+// else bundledDefaultFolder().
 QString defaultRecordingsFolder();
+
+// The folder that holds the bundled sets: the one that holds
+// bundledDefaultFolder(), whatever the command line gave.
+QString bundledSetsFolder();
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
@@ -23,6 +24,13 @@ int main(int argc, char **argv)
         break;
     }
 
+    // A second folder is a mistake in the command: said before anything else.
+    const cli::Start start = cli::startFor(arguments, QDir::currentPath());
+    if (start.tooMany) {
+        std::fputs(cli::tooManyFoldersMessage().toUtf8().constData(), stderr);
+        return 2;
+    }
+
     // Qt would abort when it cannot connect; say why before it tries.
     if (!cli::displayReachable(cli::displayEnvironment(arguments))) {
         std::fputs(cli::noDisplayMessage().toUtf8().constData(), stderr);
@@ -31,5 +39,5 @@ int main(int argc, char **argv)
 
     // The desktop entry and the software-centre data carry this id.
     QGuiApplication::setDesktopFileName(QStringLiteral(KIRELA_APP_ID));
-    return runKirela(argc, argv);
+    return runKirela(argc, argv, start.folder);
 }

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "about/u_oprogramie.h"
+#include "app/default_folder.h"
 #include "app/shared_state.h"
 #include "app/u_operacje.h"
 #include "platform/sound.h"
@@ -47,10 +48,12 @@ std::unique_ptr<QApplication> startApplication(int &argc, char **argv)
     return app;
 }
 
-void createWindows()
+void createWindows(const QString &startFolder)
 {
+    app::setStartFolder(startFolder);
     new TFOperacje();
     new TFParametry(FOperacje);
+    FOperacje->FollowFolderField(FParametry->DEKatalog);
     new TFOprogramie(FOperacje);
 }
 
@@ -72,12 +75,13 @@ void destroyWindows()
     delete FParametry;
     delete FOperacje;
     Shared.reset();
+    app::setStartFolder(QString());
 }
 
-int runKirela(int argc, char **argv)
+int runKirela(int argc, char **argv, const QString &startFolder)
 {
     const std::unique_ptr<QApplication> app = startApplication(argc, argv);
-    createWindows();
+    createWindows(startFolder);
     showMainWindow();
     const int status = app->exec();
     destroyWindows();

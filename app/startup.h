@@ -26,8 +26,10 @@ void initApplication();
 std::unique_ptr<QApplication> startApplication(int &argc, char **argv);
 
 // Creates the main window, the settings dialog and the about window, in this
-// order, all hidden. A bad name in the default folder ends the process here.
-void createWindows();
+// order, all hidden. `startFolder`, when given, takes the place of the
+// default folder (see app::setStartFolder). A bad name in the folder ends
+// the process here.
+void createWindows(const QString &startFolder = QString());
 
 // Places the main window centred on the desktop and shows it.
 void showMainWindow();
@@ -35,5 +37,6 @@ void showMainWindow();
 // Destroys the three windows and resets the shared state (tests only).
 void destroyWindows();
 
-// The whole program; returns its exit status.
-int runKirela(int argc, char **argv);
+// The whole program, starting with `startFolder` (empty: the default
+// folder); returns its exit status.
+int runKirela(int argc, char **argv, const QString &startFolder = QString());

@@ -2,6 +2,8 @@
 
 #include "about/u_oprogramie.h"
 #include "app/pixel_font.h"
+#include "app/default_folder.h"
+#include "app/sets_menu.h"
 #include "app/shared_state.h"
 #include "app/window_guard.h"
 #include "board/u_pudlo.h"
@@ -10,6 +12,7 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -68,6 +71,9 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     MenuItem6 = ui->MenuItem6;
     OProgramie = ui->OProgramie;
 
+    Zestawy = new SetsMenu(app::bundledSetsFolder(), folder::userSetsFolder(), this);
+    menuBar()->addMenu(Zestawy);
+
     // A design file drops a text made of blanks only: the hidden spacer's.
     MenuItem6->setText(QString(23, QLatin1Char(' ')));
 
@@ -107,6 +113,8 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     connect(TimerOpozniacz, &QTimer::timeout, this, &TFOperacje::TimerOpozniaczTimer);
     connect(Parametry, &QAction::triggered, this, &TFOperacje::ParametryClick);
     connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);
+    connect(Zestawy, &SetsMenu::folderChosen, this, &TFOperacje::ZestawyFolderChosen);
+    connect(Zestawy, &SetsMenu::otherFolderRequested, this, &TFOperacje::ParametryClick);
 
     FormCreate();
 }
@@ -144,6 +152,17 @@ void TFOperacje::ParametryClick()
 void TFOperacje::OProgramieClick()
 {
     FOprogramie->exec();
+}
+
+void TFOperacje::ZestawyFolderChosen(const QString &folder)
+{
+    FParametry->DEKatalog->choose(folder);
+}
+
+void TFOperacje::FollowFolderField(DirectoryEdit *field)
+{
+    connect(field, &DirectoryEdit::textChanged, Zestawy, &SetsMenu::showFolder);
+    Zestawy->showFolder(field->text());
 }
 
 void TFOperacje::showEvent(QShowEvent *event)

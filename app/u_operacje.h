@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <memory>
 
+class DirectoryEdit;
 class QAction;
 class QPushButton;
 class QTimer;
+class SetsMenu;
 
 namespace Ui {
 class TFOperacje;
@@ -31,6 +33,8 @@ public:
     CaptionPanel *PFull;
     QPushButton *BReplay;
     QAction *Parametry, *MenuItem6, *OProgramie;
+    // The menu "Zestawy", after "o programie".
+    SetsMenu *Zestawy;
     QTimer *TimerBelka, *Timer1, *TimerBReplay, *TimerOpozniacz;
 
     // P1..P9 in their order.
@@ -45,6 +49,12 @@ public:
     void FormCreate();
     void ParametryClick();
     void OProgramieClick();
+    // A set chosen in "Zestawy": the settings dialog's folder field takes
+    // it as from its own browse button.
+    void ZestawyFolderChosen(const QString &folder);
+    // Keeps the checked item of "Zestawy" on the folder that `field` names,
+    // now and after every change of it. Called once the dialog exists.
+    void FollowFolderField(DirectoryEdit *field);
 
     // Layout for the screen, run once when the window is first shown.
     void FormShow();

@@ -2,6 +2,7 @@
 // window and locks the panel; the lock's end lets a press return to the board;
 // the replay button plays the recording again under a shorter lock.
 
+#include "app/sets_menu.h"
 #include "app/shared_state.h"
 #include "app/colour.h"
 #include "app/u_operacje.h"
@@ -117,10 +118,12 @@ void TFOperacje::LockMenu()
 {
     Parametry->setEnabled(false);
     OProgramie->setEnabled(false);
+    Zestawy->menuAction()->setEnabled(false);
 }
 
 void TFOperacje::UnlockMenu()
 {
     Parametry->setEnabled(true);
     OProgramie->setEnabled(true);
+    Zestawy->menuAction()->setEnabled(true);
 }

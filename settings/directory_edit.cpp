@@ -73,7 +73,12 @@ void DirectoryEdit::browse()
     const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : QString();
     const QString chosen = platform::pickFolder(window(), start);
     if (!chosen.isEmpty())
-        setText(QDir::toNativeSeparators(chosen));
+        choose(chosen);
+}
+
+void DirectoryEdit::choose(const QString &folder)
+{
+    setText(QDir::toNativeSeparators(folder));
 }
 
 void DirectoryEdit::resizeEvent(QResizeEvent *event)

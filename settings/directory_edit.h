@@ -38,8 +38,13 @@ public:
     QTimer *typingTimer() const { return typingTimer_; }
 
     // Opens the folder picker, starting at the folder that the text names
-    // when it exists; a chosen folder replaces the text.
+    // when it exists; a chosen folder replaces the text through choose().
     void browse();
+
+    // Takes `folder` as if it had been picked with the browse button: its
+    // path in the platform's spelling becomes the text and is reported when
+    // it differs from the text reported last. The menu "Zestawy" uses it too.
+    void choose(const QString &folder);
 
     // Reports the typed text now, if it differs from the text reported last.
     void typingSettled();

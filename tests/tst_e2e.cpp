@@ -110,17 +110,18 @@ public:
     }
 
     // Starts the real program in `folder` on this display, with `extra`
-    // added to its environment, and waits for its first window. A start the
-    // display refused is tried again.
+    // added to its environment and `arguments` on its command line, and
+    // waits for its first window. A start the display refused is tried again.
     bool launch(QProcess &kirela, const QString &folder,
-                const QProcessEnvironment &extra = QProcessEnvironment()) const
+                const QProcessEnvironment &extra = QProcessEnvironment(),
+                const QStringList &arguments = QStringList()) const
     {
         QProcessEnvironment env = environment();
         env.insert(extra);
         kirela.setProcessEnvironment(env);
         kirela.setWorkingDirectory(folder);
         for (int attempt = 0; attempt < 3; ++attempt) {
-            kirela.start(QStringLiteral(KIRELA_BINARY), {});
+            kirela.start(QStringLiteral(KIRELA_BINARY), arguments);
             if (!kirela.waitForStarted())
                 return false;
             waitFor([&] {
@@ -368,6 +369,7 @@ private slots:
     void badNameEndsBeforeTheWindow();
     void noRecordingsStartsEmpty();
     void typedFolderKeepsEveryKey();
+    void setFromMenu();
     void underWindowManager_data();
     void underWindowManager();
 
@@ -656,6 +658,84 @@ void TestEndToEnd::typedFolderKeepsEveryKey()
         return display_->run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                                         QStringLiteral("clipboard")}).out == typed;
     }, 5000));
+    kirela.terminate();
+    QVERIFY(kirela.waitForFinished(5000));
+}
+
+void TestEndToEnd::setFromMenu()
+{
+    // The board of a set as the command line opens it; then a start on the
+    // default set, the same set chosen from "Zestawy": the tiles become that
+    // very board, and no message comes on the way.
+    QTemporaryDir work;
+    copyRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"));
+    const QString set = work.path() + QStringLiteral("/Zasoby/06_da-de-do");
+    copyRecordings(set, QStringLiteral("06_da-de-do"));
+    const bool managed = !windowManager().isEmpty();
+
+    // The tiles below the menu bar, once they stand still.
+    auto settledTiles = [&](const QRect &area) {
+        const QRect tiles = area.adjusted(0, 40, 0, 0);
+        QImage last;
+        waitFor([&] {
+            const QImage now = display_->screenshot().copy(tiles);
+            const bool still = now == last && countColour(now, now.rect(), Silver) > 100000;
+            last = now;
+            return still;
+        });
+        return last;
+    };
+    auto mainWindow = [&](const QProcess &kirela) {
+        QString window;
+        waitFor([&] {
+            window = display_->findWindow(kirela.processId(), [](const QString &n) { return n == Caption; });
+            return !window.isEmpty();
+        });
+        return window;
+    };
+
+    QImage expected;
+    {
+        QProcess kirela;
+        QVERIFY(display_->launch(kirela, work.path(), QProcessEnvironment(), {set}));
+        const QString window = mainWindow(kirela);
+        QVERIFY(!window.isEmpty());
+        const QRect area = display_->settledGeometryOf(window, managed);
+        QVERIFY(!area.isEmpty());
+        expected = settledTiles(area);
+        kirela.terminate();
+        QVERIFY(kirela.waitForFinished(5000));
+    }
+
+    QProcess kirela;
+    QVERIFY(display_->launch(kirela, work.path()));
+    const QString window = mainWindow(kirela);
+    QVERIFY(!window.isEmpty());
+    const QRect area = display_->settledGeometryOf(window, managed);
+    QVERIFY(!area.isEmpty());
+    const QImage before = settledTiles(area);
+    QVERIFY(before != expected);
+
+    // "Zestawy" is the last title of the menu bar: the rightmost dark text
+    // in the bar.
+    const QImage bar = display_->screenshot().copy(QRect(area.topLeft(), QSize(area.width(), 20)));
+    int right = -1;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x)
+            if (qGray(bar.pixel(x, y)) < 96)
+                right = qMax(right, x);
+    QVERIFY(right > 0);
+    display_->click(area.topLeft() + QPoint(right - 12, 10));
+    // The menu opens over the tiles. Its items: "Zestaw podstawowy", then
+    // "06 da de do".
+    QVERIFY(waitFor([&] { return display_->screenshot().copy(area.adjusted(0, 40, 0, 0)) != before; }));
+    display_->key(QStringLiteral("Down"));
+    display_->key(QStringLiteral("Down"));
+    display_->key(QStringLiteral("Return"));
+    QVERIFY(waitFor([&] { return display_->screenshot().copy(area.adjusted(0, 40, 0, 0)) == expected; }));
+    const QStringList windows = display_->windowsOf(kirela.processId());
+    for (const QString &w : windows)
+        QVERIFY2(w == window, qPrintable(display_->nameOf(w)));
     kirela.terminate();
     QVERIFY(kirela.waitForFinished(5000));
 }

@@ -4,6 +4,7 @@
 #include "app/shared_state.h"
 #include "app/startup.h"
 #include "app/colour.h"
+#include "app/sets_menu.h"
 #include "app/u_operacje.h"
 #include "board/recording.h"
 #include "board/u_pudlo.h"
@@ -45,7 +46,8 @@ QString snapshot()
     if (pointerShown == blank)
         return QStringLiteral("pointer count and override disagree");
     const bool menuEnabled = w->Parametry->isEnabled();
-    if (menuEnabled != w->OProgramie->isEnabled())
+    if (menuEnabled != w->OProgramie->isEnabled()
+        || menuEnabled != w->Zestawy->menuAction()->isEnabled())
         return QStringLiteral("menu items disagree");
     return QStringLiteral("tiles=%1 full=%2 handler=%3 replay=%4 pointer=%5 menu=%6 t1=%7 tb=%8")
         .arg(tilesVisible ? "V" : tilesHidden ? "H" : "?")

@@ -2,6 +2,8 @@
 // and the end of the program.
 
 #include "about/u_oprogramie.h"
+#include "app/command_line.h"
+#include "app/sets_menu.h"
 #include "app/shared_state.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
@@ -37,6 +39,10 @@ private slots:
     void settingsFollowMainWindow();
     void closingMainWindowEndsProgram();
     void childStartOrder();
+    void folderArguments_data();
+    void folderArguments();
+    void commandLineFolder_data();
+    void commandLineFolder();
 };
 
 void TestStartup::applicationIdentity()
@@ -184,7 +190,10 @@ void TestStartup::menu()
 {
     testsupport::Session session;
     TFOperacje &window = *FOperacje;
-    const QList<QAction *> items = window.menuBar()->actions();
+    // The designed items first; the menu "Zestawy" follows them.
+    const QList<QAction *> items = window.menuBar()->actions().mid(0, 3);
+    QCOMPARE(window.menuBar()->actions().size(), 4);
+    QCOMPARE(window.menuBar()->actions()[3], window.Zestawy->menuAction());
     QCOMPARE(items.size(), 3);
     QCOMPARE(items[0], window.Parametry);
     QCOMPARE(items[1], window.MenuItem6);
@@ -259,6 +268,110 @@ void TestStartup::childStartOrder()
     QVERIFY2(lines.size() >= 3, qPrintable(lines.join(QLatin1Char('|'))));
     QVERIFY(lines[0].startsWith(QStringLiteral("MESSAGE error Error | ")));
     QCOMPARE(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("WINDOWS CREATED"), QStringLiteral("MAIN SHOWN")}));
+}
+
+void TestStartup::folderArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("one") << QStringList{"05"} << QStringList{"05"};
+    QTest::newRow("two") << QStringList{"a", "b"} << QStringList{"a", "b"};
+    QTest::newRow("Qt's values are no folders")
+        << QStringList{"-platform", "offscreen", "--style", "fusion", "-display", ":1", "x"} << QStringList{"x"};
+    QTest::newRow("other options left to Qt") << QStringList{"--foo", "plik", "-reverse"} << QStringList{"plik"};
+}
+
+void TestStartup::folderArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, folders);
+    QCOMPARE(cli::folderArguments(arguments), folders);
+}
+
+void TestStartup::commandLineFolder_data()
+{
+    // The program's command line, in the working folder that holds
+    // sets/06 (da de do) and a default Zasoby/Zasoby_1 (ba); "@" stands for
+    // that working folder; "#" ends a line. The exit status (3: the start went on to the
+    // event loop), then what the start printed, line by line: the messages,
+    // the folder text and the tiles; standard error last.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("err");
+    const QString windows = QStringLiteral("WINDOWS CREATED#MAIN SHOWN#");
+    const QString noRecordings = QStringLiteral(
+        "MESSAGE error Error | Brak plików typu wav w wybranym katalogu. Wybierz inny katalog !#");
+    auto lines = [](const QString &joined) { return joined.split(QLatin1Char('#')); };
+    QTest::newRow("none: the default") << QStringList() << 3
+        << lines(windows + "FOLDER @/Zasoby/Zasoby_1#TILES ba||||||||") << "";
+    QTest::newRow("good folder") << QStringList{"@/sets/06"} << 3
+        << lines(windows + "FOLDER @/sets/06#TILES da|de|do||||||") << "";
+    QTest::newRow("relative") << QStringList{"sets/../sets/06/"} << 3
+        << lines(windows + "FOLDER @/sets/06#TILES da|de|do||||||") << "";
+    QTest::newRow("missing") << QStringList{"brak"} << 3
+        << lines(noRecordings + windows + "FOLDER @/brak#TILES ||||||||") << "";
+    QTest::newRow("a file") << QStringList{"@/sets/06/da.wav"} << 3
+        << lines(noRecordings + windows + "FOLDER @/sets/06/da.wav#TILES ||||||||") << "";
+    QTest::newRow("bad name ends the program") << QStringList{"zle"} << 0
+        << lines("MESSAGE error Kirela | Wykryto spacje w jednej z nazw plików :\\n\\nd a.wav\\n\\nPopraw nazwę!\\nProgram zostanie zamknięty.")
+        << "";
+    QTest::newRow("two arguments") << QStringList{"@/sets/06", "brak"} << 2 << QStringList()
+        << "Kirela: za dużo argumentów – podaj najwyżej jeden katalog z nagraniami (kirela --help) / "
+           "too many arguments – give at most one folder of recordings (kirela --help)\n";
+}
+
+void TestStartup::commandLineFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    testsupport::writeRecordings(dir.path() + QStringLiteral("/Zasoby/Zasoby_1"), {QStringLiteral("ba.wav")});
+    testsupport::writeRecordings(dir.path() + QStringLiteral("/sets/06"),
+                                 {QStringLiteral("da.wav"), QStringLiteral("de.wav"), QStringLiteral("do.wav")});
+    testsupport::writeRecordings(dir.path() + QStringLiteral("/zle"), {QStringLiteral("d a.wav")});
+    for (QString &a : arguments)
+        a.replace(QLatin1Char('@'), dir.path());
+    for (QString &l : lines)
+        l.replace(QLatin1Char('@'), dir.path());
+
+    // The program's own start-up, its messages answered and printed.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KIRELA_CHILD_SHOW_TILES"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(dir.path());
+    child.start(QStringLiteral(KIRELA_TEST_CHILD), QStringList{QStringLiteral("--kirela")} + arguments);
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), status);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
+    // Qt may add notes of its own; the program's own line starts "Kirela:".
+    const QString childErr = QString::fromUtf8(child.readAllStandardError());
+    if (err.isEmpty())
+        QVERIFY2(!childErr.contains(QStringLiteral("Kirela:")), qPrintable(childErr));
+    else
+        QCOMPARE(childErr, err);
+
+    if (status != 2)
+        return;
+    // The real program ends the same way before it looks for a display:
+    // without one it would say so and end with 1.
+    QProcess real;
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    bare.remove(QStringLiteral("DISPLAY"));
+    bare.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    bare.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    real.setProcessEnvironment(bare);
+    real.setWorkingDirectory(dir.path());
+    real.start(QStringLiteral(KIRELA_BINARY), arguments);
+    QVERIFY(real.waitForFinished(60000));
+    QCOMPARE(real.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(real.readAllStandardError()), err);
+    QCOMPARE(real.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_MAIN(TestStartup)

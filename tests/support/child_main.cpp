@@ -9,7 +9,11 @@
 // Given one argument, it first opens the settings dialog from the menu,
 // prints "DIALOG OPEN", sets the dialog's folder text to the argument,
 // prints "FOLDER SET", closes the dialog and prints "DIALOG CLOSED".
+// Given "--kirela" first, the arguments after it are the program's own
+// command line, taken as the real binary takes it (a second folder prints
+// its line on standard error and ends with status 2).
 
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "platform/messages.h"
@@ -17,11 +21,24 @@
 #include "support/fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    cli::Start start;
+    if (argc > 1 && QByteArray(argv[1]) == "--kirela") {
+        QStringList arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        start = cli::startFor(arguments, QDir::currentPath());
+        if (start.tooMany) {
+            std::fputs(cli::tooManyFoldersMessage().toUtf8().constData(), stderr);
+            return 2;
+        }
+        argc = 1;
+    }
     const std::unique_ptr<QApplication> app = startApplication(argc, argv);
     platform::setMessageHook([](const platform::Message &m) {
         QString text = m.text;
@@ -31,7 +48,7 @@ int main(int argc, char **argv)
                     text.toUtf8().constData());
         std::fflush(stdout);
     });
-    createWindows();
+    createWindows(start.folder);
     std::printf("WINDOWS CREATED\n");
     showMainWindow();
     std::printf("MAIN SHOWN\n");

@@ -1,0 +1,59 @@
+#pragma once
+// The menu "Zestawy": the bundled sets of the course, the sub-menu "Moje
+// zestawy" with the user's own sets, and "Inny katalog…". The menu only
+// offers folders and shows which one is in use; whoever owns it sets the
+// folder (through the settings dialog's folder field) and tells it the
+// folder in use with showFolder().
+
+#include "folder/sets.h"
+
+#include <QMenu>
+
+class QAction;
+class QActionGroup;
+
+class SetsMenu : public QMenu {
+    Q_OBJECT
+
+public:
+    // The bundled sets are read from `bundledFolder` once, here; the
+    // user's sets from `userFolder` each time "Moje zestawy" opens.
+    SetsMenu(const QString &bundledFolder, const QString &userFolder, QWidget *parent = nullptr);
+
+    // Checks the item of the folder that `folderText` names, or none when
+    // no item names it.
+    void showFolder(const QString &folderText);
+
+    // Puts a command of its own (such as "Nagraj własny zestaw…", which
+    // opens the recorder) after "Moje zestawy" and before "Inny katalog…".
+    void addSetCommand(QAction *command);
+
+    // Reads the user's folder again and rebuilds "Moje zestawy"; runs each
+    // time that sub-menu is about to open.
+    void refreshUserSets();
+
+    QMenu *userMenu() const { return userMenu_; }
+    QAction *otherFolderAction() const { return otherFolder_; }
+    // The items of the sets, bundled first, then the user's; each carries
+    // its folder as data().
+    QList<QAction *> bundledActions() const { return bundled_; }
+    QList<QAction *> userActions() const { return user_; }
+
+signals:
+    // A set was chosen: its folder.
+    void folderChosen(const QString &folder);
+    // "Inny katalog…" was chosen.
+    void otherFolderRequested();
+
+private:
+    QAction *addSetItem(QMenu *menu, const folder::SetEntry &set);
+    void checkCurrent();
+
+    QString userFolder_;
+    QString current_; // identity of the folder in use
+    QActionGroup *group_;
+    QMenu *userMenu_;
+    QAction *otherFolder_;
+    QList<QAction *> bundled_;
+    QList<QAction *> user_;
+};
