@@ -758,7 +758,10 @@ void TestSound::idleProgramHasNoSound()
     QTest::qWait(1500);
     QCOMPARE(program.state(), QProcess::Running);
     const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
-    QVERIFY(!readAll(proc + QStringLiteral("maps")).contains("libSDL2"));
+    const QByteArray maps = readAll(proc + QStringLiteral("maps"));
+    QVERIFY(!maps.contains("libSDL2"));
+    // Nor the decoder's library and its codecs: nothing is decoded yet.
+    QVERIFY(!maps.contains("libsndfile"));
     const QStringList tasks = QDir(proc + QStringLiteral("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QVERIFY(!tasks.isEmpty());
     for (const QString &task : tasks) {
