@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QToolButton>
 
 TFParametry *FParametry = nullptr;
 TSettingsSnapshot SettingsSnapshot;
