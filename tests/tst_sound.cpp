@@ -358,7 +358,9 @@ void TestSound::tempHeldByAnotherAccount()
     const QString runtimeDir = home.filePath(QStringLiteral("run"));
     QVERIFY(QDir().mkpath(shared) && QDir().mkpath(runtimeDir));
     QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    // Shared and sticky, as /tmp is, and not ours.
     QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
     const QString copyName = QString::fromLatin1(platform::TempCopyName);
     const QString theirs = shared + QLatin1Char('/') + copyName;
     const QString ours = runtimeDir + QLatin1Char('/') + copyName;
