@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QStyleFactory>
 #include <QTimer>
@@ -210,15 +211,15 @@ void TestLayout::bevelAsTheStyleDrawsIt_data()
     QTest::addColumn<int>("shape");
 
     const int raised = QFrame::Raised, sunken = QFrame::Sunken, panel = QFrame::Panel;
-    for (const QString style : {QStringLiteral("fusion"), QStringLiteral("windows")}) {
+    for (const QString &style : {QStringLiteral("fusion"), QStringLiteral("windows")}) {
         const QByteArray s = style.toLatin1();
-        QTest::newRow(s + ": tile, bevel 2, raised") << style << QSize(329, 213) << 2 << raised << panel;
-        QTest::newRow(s + ": bevel 1, raised") << style << QSize(40, 30) << 1 << raised << panel;
-        QTest::newRow(s + ": bevel 5, sunken") << style << QSize(61, 37) << 5 << sunken << panel;
-        QTest::newRow(s + ": just wide enough") << style << QSize(7, 7) << 3 << raised << panel;
-        QTest::newRow(s + ": too small for the bevel") << style << QSize(5, 9) << 3 << raised << panel;
-        QTest::newRow(s + ": plain panel") << style << QSize(50, 40) << 2 << int(QFrame::Plain) << panel;
-        QTest::newRow(s + ": box") << style << QSize(50, 40) << 2 << raised << int(QFrame::Box);
+        QTest::addRow("%s: tile, bevel 2, raised", s.constData()) << style << QSize(329, 213) << 2 << raised << panel;
+        QTest::addRow("%s: bevel 1, raised", s.constData()) << style << QSize(40, 30) << 1 << raised << panel;
+        QTest::addRow("%s: bevel 5, sunken", s.constData()) << style << QSize(61, 37) << 5 << sunken << panel;
+        QTest::addRow("%s: just wide enough", s.constData()) << style << QSize(7, 7) << 3 << raised << panel;
+        QTest::addRow("%s: too small for the bevel", s.constData()) << style << QSize(5, 9) << 3 << raised << panel;
+        QTest::addRow("%s: plain panel", s.constData()) << style << QSize(50, 40) << 2 << int(QFrame::Plain) << panel;
+        QTest::addRow("%s: box", s.constData()) << style << QSize(50, 40) << 2 << raised << int(QFrame::Box);
     }
 }
 
