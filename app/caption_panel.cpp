@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -104,9 +105,46 @@ bool CaptionPanel::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+bool CaptionPanel::paintBevel(QPainter &painter)
+{
+    // The styles that draw a raised or sunken panel as lines of the light
+    // and the dark colour, one line per pixel of width. The style draws
+    // them as lines, pixel by pixel; as rectangles one pixel wide the same
+    // pixels take a fraction of the time, which the board notices when it
+    // paints nine tiles at its return.
+    const int lw = lineWidth();
+    const QRect r = frameRect();
+    const QString styleName = style()->name();
+    if (frameShape() != QFrame::Panel || frameShadow() == QFrame::Plain
+        || (styleName != QLatin1String("fusion") && styleName != QLatin1String("windows"))
+        || devicePixelRatio() != 1.0 || lw < 1 || r.width() <= 2 * lw + 1 || r.height() <= 2 * lw + 1)
+        return false;
+    const bool sunken = frameShadow() == QFrame::Sunken;
+    const QColor light = palette().light().color();
+    const QColor dark = palette().dark().color();
+    const int x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    const QColor topLeft = sunken ? dark : light;
+    const QColor bottomRight = sunken ? light : dark;
+    for (int i = 0; i < lw; ++i) {
+        painter.fillRect(QRect(x, y + i, w - 1 - i, 1), topLeft);                 // top
+        painter.fillRect(QRect(x + i, y + lw - i, 1, h - 1 - lw + i), topLeft);   // left
+    }
+    for (int i = 0; i < lw; ++i) {
+        painter.fillRect(QRect(x + i, y + h - 1 - i, w - i, 1), bottomRight);     // bottom
+        painter.fillRect(QRect(x + w - 1 - i, y + i, 1, h - lw - i), bottomRight); // right
+    }
+    return true;
+}
+
 void CaptionPanel::paintEvent(QPaintEvent *event)
 {
-    QFrame::paintEvent(event);
+    {
+        QPainter painter(this);
+        if (!paintBevel(painter)) {
+            painter.end();
+            QFrame::paintEvent(event);
+        }
+    }
     if (caption_.isEmpty())
         return;
     QPainter painter(this);

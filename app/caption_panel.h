@@ -55,6 +55,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Paints the bevel as the style would, without its line drawing; false
+    // (and nothing painted) where the look is left to the style.
+    bool paintBevel(QPainter &painter);
+
     QString caption_;
     QColor face_;
     MouseDownHandler mouseDown_;

@@ -1,6 +1,6 @@
 // Kirela's folder scan alone, as the start runs it: the recordings of one
-// folder in list order and the check of their names. Prints the time it
-// took, in microseconds, and the number of names.
+// folder, the check of their names, their count and the first nine in list
+// order. Prints the time it took, in microseconds, and the number of names.
 //   bench_scan FOLDER
 
 #include "folder/scan.h"
@@ -19,9 +19,12 @@ int main(int argc, char **argv)
     const QString folderText = QString::fromLocal8Bit(argv[1]);
     QElapsedTimer clock;
     clock.start();
-    const QStringList names = folder::listRecordings(folderText);
-    const folder::NameCheck check = folder::checkNames(names);
+    QStringList notUtf8;
+    const folder::Recordings names = folder::readRecordings(folderText, &notUtf8);
+    const folder::NameCheck check = folder::checkNames(names, notUtf8);
+    const QStringList tiles = names.first(9);
     const double elapsed = clock.nsecsElapsed() / 1e3;
-    std::printf("%.0f %lld %d\n", elapsed, static_cast<long long>(names.size()), check.pass ? 1 : 0);
+    std::printf("%.0f %lld %d %s\n", elapsed, static_cast<long long>(names.size()), check.pass ? 1 : 0,
+                qPrintable(tiles.value(0)));
     return 0;
 }

@@ -26,7 +26,7 @@ void TFOperacje::WczytajKafelki()
 
     const FileListBox *list = FParametry ? FParametry->FileListBox1 : nullptr;
     if (list) {
-        const QStringList items = list->entries();
+        const QStringList items = list->first(int(board.size()));
         for (qsizetype pos = 0; pos < items.size(); ++pos) {
             const QString syllable = syllableOf(items.at(pos));
             if (pos < qsizetype(board.size()))

@@ -8,6 +8,7 @@
 #include "app/u_operacje.h"
 #include "board/recording.h"
 #include "board/u_pudlo.h"
+#include "folder/scan.h"
 #include "platform/pointer.h"
 #include "settings/u_parametry.h"
 
@@ -22,7 +23,7 @@ namespace {
 // none.
 QString recordingOf(const QString &syllable)
 {
-    return findRecording(Shared.SyllableDir, syllable, FParametry->FileListBox1->entries());
+    return findRecording(Shared.SyllableDir, syllable, *FParametry->FileListBox1->recordings());
 }
 
 void requestRecording(const QString &syllable, bool delayed)

@@ -132,11 +132,11 @@ file(READ ${_pkg}/description _kirela_description)
 string(STRIP "${_kirela_description}" _kirela_description)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${_kirela_description}")
 # Besides the libraries the binary links: Qt's display plugins, the fonts
-# the program shows, Qt's Polish translations, and SDL, which the program
-# may load only when it first plays a sound (then the binary does not name
-# it). The package script drops the SDL entry when the binary links SDL
-# itself, so that it is not named twice.
-set(KIRELA_EXTRA_DEPENDS "qt6-qpa-plugins, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n, libsdl2-2.0-0 (>= 2.0.12)")
+# the program shows, Qt's Polish translations, and SDL and libsndfile, which
+# the program loads only when it first plays a sound (then the binary does
+# not name them). The package script drops the SDL or libsndfile entry when
+# the binary links that library itself, so that it is not named twice.
+set(KIRELA_EXTRA_DEPENDS "qt6-qpa-plugins, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n, libsdl2-2.0-0 (>= 2.0.12), libsndfile1 (>= 1.0.28)")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KIRELA_EXTRA_DEPENDS}")
 set(KIRELA_BINARY_FILE "$<TARGET_FILE:kirela>")
 configure_file(${_pkg}/cpack-options.cmake.in ${_gen}/cpack-options.cmake.in @ONLY)

@@ -16,7 +16,7 @@ const QString AppTitle = QStringLiteral("Kirela");
 
 folder::NameCheck TFParametry::CheckFileNames() const
 {
-    return folder::checkNames(FileListBox1->entries(), FileListBox1->notUtf8());
+    return folder::checkNames(*FileListBox1->recordings(), FileListBox1->notUtf8());
 }
 
 void TFParametry::DEKatalogChange(QObject *)
@@ -46,7 +46,7 @@ void TFParametry::DEKatalogChange(QObject *)
 
     BOK->setEnabled(true);
     Shared.SyllableDir = FileListBox1->folder() + folder::Delimiter;
-    ListBox1->setEntries(FileListBox1->entries());
+    ListBox1->setEntries(FileListBox1->recordings());
     if (FOperacje)
         FOperacje->WczytajKafelki();
     if (count > 9)

@@ -26,18 +26,102 @@ QLocale listLocale()
     return QLocale(QLocale::Polish, QLocale::Poland);
 }
 
-void sortNames(QStringList &names)
+namespace {
+
+QCollator listCollator()
 {
     QCollator collator(listLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     collator.setIgnorePunctuation(false);
+    return collator;
+}
+
+// The list order of two names: the collation first, their bytes when the
+// collation holds them equal.
+int compareNames(const QCollator &collator, const QString &a, const QString &b)
+{
+    const int c = collator.compare(a, b);
+    if (c != 0)
+        return c;
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+} // namespace
+
+void sortNames(QStringList &names)
+{
+    const QCollator collator = listCollator();
     std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
-        const int c = collator.compare(a, b);
-        if (c != 0)
-            return c < 0;
-        return a.toUtf8() < b.toUtf8();
+        return compareNames(collator, a, b) < 0;
     });
+}
+
+Recordings::Recordings(QStringList names) : names_(std::move(names))
+{
+    order_.resize(size_t(names_.size()));
+    for (size_t i = 0; i < order_.size(); ++i)
+        order_[i] = int(i);
+}
+
+bool Recordings::before(int a, int b) const
+{
+    // Thread-local: a collator is costly to make, and may serve one thread
+    // only.
+    static thread_local const QCollator collator = listCollator();
+    const int c = compareNames(collator, names_.at(a), names_.at(b));
+    // Names that are equal in every way (two undecodable names shown
+    // alike) keep the folder's order, as sortNames' stable sort keeps it.
+    return c != 0 ? c < 0 : a < b;
+}
+
+void Recordings::orderUpTo(qsizetype n) const
+{
+    n = std::min(n, size());
+    if (n <= ordered_)
+        return;
+    auto less = [this](int a, int b) { return before(a, b); };
+    // Every position from ordered_ on holds names that come after the
+    // ordered ones, so ordering them never moves those.
+    if (n >= size() - 1)
+        std::sort(order_.begin() + ordered_, order_.end(), less);
+    else
+        std::partial_sort(order_.begin() + ordered_, order_.begin() + n, order_.end(), less);
+    ordered_ = n >= size() - 1 ? size() : n;
+}
+
+QString Recordings::at(qsizetype pos) const
+{
+    if (pos >= ordered_)
+        orderUpTo(size());
+    return names_.at(order_[size_t(pos)]);
+}
+
+QStringList Recordings::first(qsizetype n) const
+{
+    n = std::min(n, size());
+    orderUpTo(n);
+    QStringList out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        out.append(names_.at(order_[size_t(i)]));
+    return out;
+}
+
+QStringList Recordings::all() const
+{
+    return first(size());
+}
+
+QString Recordings::firstWhere(const std::function<bool(const QString &)> &match) const
+{
+    int best = -1;
+    for (int i = 0; i < int(names_.size()); ++i) {
+        if (match(names_.at(i)) && (best < 0 || before(i, best)))
+            best = i;
+    }
+    return best < 0 ? QString() : names_.at(best);
 }
 
 bool endsWithRecordingExtension(const QByteArray &name)
@@ -49,6 +133,12 @@ QString decodeFileName(const QByteArray &bytes, bool *valid)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype n = bytes.size();
+    // Most names are ASCII, which reads the same as UTF-8 and as Latin-1.
+    if (std::all_of(p, p + n, [](unsigned char c) { return c < 0x80; })) {
+        if (valid)
+            *valid = true;
+        return QString::fromLatin1(bytes);
+    }
     // QString::fromUtf8 would drop a U+FEFF at the start of a run; a name
     // keeps every character it has.
     auto decodeRun = [&bytes](qsizetype from, qsizetype size) {
@@ -76,7 +166,7 @@ QString decodeFileName(const QByteArray &bytes, bool *valid)
     return out;
 }
 
-QStringList listRecordings(const QString &folderText, QStringList *notUtf8)
+Recordings readRecordings(const QString &folderText, QStringList *notUtf8)
 {
     // The entries are read as the bytes the folder holds: a name that is not
     // UTF-8 must be seen and reported, not lost in a lossy decoding.
@@ -85,10 +175,10 @@ QStringList listRecordings(const QString &folderText, QStringList *notUtf8)
     // A text with a NUL character names no folder; cut at the NUL it would
     // name another one.
     if (path.contains('\0'))
-        return names;
+        return Recordings();
     DIR *dir = ::opendir(path.constData());
     if (!dir)
-        return names;
+        return Recordings();
     const int fd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray raw(entry->d_name);
@@ -112,21 +202,49 @@ QStringList listRecordings(const QString &folderText, QStringList *notUtf8)
             notUtf8->append(name);
     }
     ::closedir(dir);
-    sortNames(names);
-    return names;
+    return Recordings(std::move(names));
 }
+
+QStringList listRecordings(const QString &folderText, QStringList *notUtf8)
+{
+    return readRecordings(folderText, notUtf8).all();
+}
+
+namespace {
+
+// What is wrong with one name, the kinds tried in the order of checkNames.
+NameOffence offenceOf(const QString &name, const QStringList &notUtf8)
+{
+    if (!notUtf8.isEmpty() && notUtf8.contains(name))
+        return NameOffence::NotUtf8;
+    if (name.contains(QLatin1Char(' ')))
+        return NameOffence::Space;
+    // Each UTF-16 unit takes one UTF-8 byte or more: a longer name cannot
+    // be five bytes long.
+    if (name.size() <= 5 && name.toUtf8().size() == 5 && name != QLatin1String("I.wav"))
+        return NameOffence::OneLetter;
+    return NameOffence::None;
+}
+
+} // namespace
 
 NameCheck checkNames(const QStringList &names, const QStringList &notUtf8)
 {
     for (const QString &name : names) {
-        if (notUtf8.contains(name))
-            return {false, NameOffence::NotUtf8, name};
-        if (name.contains(QLatin1Char(' ')))
-            return {false, NameOffence::Space, name};
-        if (name.toUtf8().size() == 5 && name != QLatin1String("I.wav"))
-            return {false, NameOffence::OneLetter, name};
+        const NameOffence kind = offenceOf(name, notUtf8);
+        if (kind != NameOffence::None)
+            return {false, kind, name};
     }
     return {};
+}
+
+NameCheck checkNames(const Recordings &names, const QStringList &notUtf8)
+{
+    const QString first = names.firstWhere(
+        [&](const QString &name) { return offenceOf(name, notUtf8) != NameOffence::None; });
+    if (first.isNull())
+        return {};
+    return {false, offenceOf(first, notUtf8), first};
 }
 
 QString offenceMessage(NameOffence kind, const QString &name)

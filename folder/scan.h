@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 namespace folder {
 
 // The path delimiter of this platform.
@@ -31,6 +34,41 @@ QLocale listLocale();
 // by their bytes.
 void sortNames(QStringList &names);
 
+// A folder's recordings, put into list order (as sortNames does) only as
+// far as they are asked for: the board needs the first nine and the count,
+// the name check the first offending name, and only the settings dialog's
+// list needs them all. With 100 000 names, ordering the first nine takes a
+// pass over the names where ordering them all takes seventeen.
+class Recordings {
+public:
+    Recordings() = default;
+    // The names in the folder's own order.
+    explicit Recordings(QStringList names);
+
+    qsizetype size() const { return qsizetype(names_.size()); }
+    bool isEmpty() const { return names_.isEmpty(); }
+    // The name at `pos` in list order. The first name asked for beyond
+    // those already in order puts them all in order.
+    QString at(qsizetype pos) const;
+    // The first `n` names (or all there are) in list order.
+    QStringList first(qsizetype n) const;
+    // All names in list order.
+    QStringList all() const;
+    // Whether `name` is among them.
+    bool contains(const QString &name) const { return names_.contains(name); }
+    // The first name in list order for which `match` holds, or a null text.
+    QString firstWhere(const std::function<bool(const QString &)> &match) const;
+
+private:
+    // Puts the first `n` positions of order_ in list order.
+    void orderUpTo(qsizetype n) const;
+    bool before(int a, int b) const;
+
+    QStringList names_;           // in the folder's own order
+    mutable std::vector<int> order_; // indices into names_
+    mutable qsizetype ordered_ = 0; // order_'s first positions that are final
+};
+
 // A file name as the folder holds it, in bytes, made readable: valid UTF-8
 // is decoded, and every byte that is not part of a valid UTF-8 sequence
 // becomes one replacement mark (U+FFFD). `valid` tells whether all of it
@@ -44,6 +82,8 @@ QString decodeFileName(const QByteArray &bytes, bool *valid = nullptr);
 // A name that is not UTF-8 is listed as decodeFileName() shows it, and is
 // also added to `notUtf8` when that is given.
 QStringList listRecordings(const QString &folderText, QStringList *notUtf8 = nullptr);
+// The same recordings, to be put in order as far as they are asked for.
+Recordings readRecordings(const QString &folderText, QStringList *notUtf8 = nullptr);
 
 // The result of the name check.
 enum class NameOffence { None, NotUtf8, Space, OneLetter };
@@ -59,6 +99,9 @@ struct NameCheck {
 // space, or that is exactly five bytes long (in UTF-8) and is not exactly
 // "I.wav"; the kinds are tried in this order for each name.
 NameCheck checkNames(const QStringList &names, const QStringList &notUtf8 = {});
+// The same check over a folder's recordings: the offending name that comes
+// first in list order, found without putting them all in order.
+NameCheck checkNames(const Recordings &names, const QStringList &notUtf8 = {});
 
 // Texts of the messages about a folder.
 QString offenceMessage(NameOffence kind, const QString &name);

@@ -26,7 +26,8 @@ struct SoundTarget {
 
 class SoundDecoder {
 public:
-    enum class Status { Ok, NotWav, BadRate, TooManyChannels, BadTarget };
+    // NoDecoder: libsndfile, loaded at the first decoding, cannot be had.
+    enum class Status { Ok, NotWav, BadRate, TooManyChannels, BadTarget, NoDecoder };
 
     // Reads the WAV data from the descriptor `fd`, from offset 0, without
     // moving its position or closing it; `fd` must stay open as long as the

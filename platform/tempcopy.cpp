@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -63,21 +65,21 @@ bool isOwnFolder(const QByteArray &path)
         && st.st_uid == ::geteuid();
 }
 
-} // namespace
-
-bool FileDescriptor::reset(int fd)
+// Whether this thread may replace files of other users in a sticky folder
+// (CAP_FOWNER in its effective set; the superuser normally has it).
+bool mayReplaceOthersFiles()
 {
-    const int old = fd_;
-    fd_ = fd;
-    return old < 0 || ::close(old) == 0;
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[CAP_FOWNER / 32].effective & (1U << (CAP_FOWNER % 32))) != 0;
 }
 
-QString tempFolder()
+// The folder chain below TEMP: $XDG_RUNTIME_DIR when it is a folder the user
+// owns, otherwise the user's cache folder.
+QString privateTempFolder()
 {
-    const QString temp = qEnvironmentVariable("TEMP");
-    if (!temp.isEmpty())
-        return temp;
-
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (isOwnFolder(runtime))
         return QFile::decodeName(runtime);
@@ -92,6 +94,39 @@ QString tempFolder()
             return QString();
     }
     return isOwnFolder(name) ? cache : QString();
+}
+
+} // namespace
+
+bool copyNameHeldByAnother(const QString &folder)
+{
+    // The copy is renamed over the old one. In a sticky folder (a shared
+    // TEMP such as /tmp) the kernel refuses that when the old copy belongs
+    // to another user and the folder is not ours either.
+    const QByteArray dir = QFile::encodeName(folder);
+    struct stat dirStat {}, copyStat {};
+    if (dir.isEmpty() || ::stat(dir.constData(), &dirStat) != 0 || !(dirStat.st_mode & S_ISVTX))
+        return false;
+    const QByteArray copy = dir + '/' + TempCopyName;
+    if (::lstat(copy.constData(), &copyStat) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    return copyStat.st_uid != me && dirStat.st_uid != me && !mayReplaceOthersFiles();
+}
+
+bool FileDescriptor::reset(int fd)
+{
+    const int old = fd_;
+    fd_ = fd;
+    return old < 0 || ::close(old) == 0;
+}
+
+QString tempFolder()
+{
+    const QString temp = qEnvironmentVariable("TEMP");
+    if (!temp.isEmpty() && !copyNameHeldByAnother(temp))
+        return temp;
+    return privateTempFolder();
 }
 
 QString tempCopyPath()

@@ -17,12 +17,18 @@ inline constexpr char TempCopyName[] = "kopia_ansii.xxx";
 // copied, so that the temporary folder never fills up.
 inline constexpr std::int64_t MaxRecordingBytes = std::int64_t(256) << 20;
 
-// The folder for the copy, private to the user: TEMP when it is set and not
-// empty; otherwise $XDG_RUNTIME_DIR when it is set and is a folder the user
+// The folder for the copy: TEMP when it is set, not empty, and can take the
+// copy; otherwise $XDG_RUNTIME_DIR when it is set and is a folder the user
 // owns; otherwise the user's cache folder, created with mode 0700 when
 // missing. Empty when none of them can be had. Never the shared system
-// temporary folder.
+// temporary folder. TEMP cannot take the copy when it is a shared sticky
+// folder (such as /tmp) where another user's copy holds the name: the
+// new copy could not be renamed over it (copyNameHeldByAnother). Checked
+// at every call, so each playback picks its folder anew.
 QString tempFolder();
+// Whether `folder` is a sticky folder, not ours, in which the copy's name
+// is held by a file of another user that we may not replace.
+bool copyNameHeldByAnother(const QString &folder);
 // tempFolder(), the delimiter and the copy's name; empty when there is no
 // folder.
 QString tempCopyPath();

@@ -2,12 +2,57 @@
 
 #include "folder/scan.h"
 
-#include <QStringListModel>
+#include <QAbstractListModel>
 
-FileListBox::FileListBox(QWidget *parent) : QWidget(parent)
+// The rows of a folder's recordings, in list order.
+class RecordingsModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRecordings(std::shared_ptr<const folder::Recordings> names)
+    {
+        beginResetModel();
+        names_ = std::move(names);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !names_ ? 0 : int(names_->size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!names_ || !index.isValid() || index.row() >= names_->size()
+            || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        return names_->at(index.row());
+    }
+
+private:
+    std::shared_ptr<const folder::Recordings> names_;
+};
+
+FileListBox::FileListBox(QWidget *parent)
+    : QWidget(parent), recordings_(std::make_shared<folder::Recordings>())
 {
     setCursor(Qt::ForbiddenCursor);
     setFocusPolicy(Qt::NoFocus);
+}
+
+QStringList FileListBox::entries() const
+{
+    return recordings_->all();
+}
+
+QStringList FileListBox::first(int n) const
+{
+    return recordings_->first(n);
+}
+
+int FileListBox::count() const
+{
+    return int(recordings_->size());
 }
 
 void FileListBox::setFolder(const QString &folder)
@@ -15,26 +60,25 @@ void FileListBox::setFolder(const QString &folder)
     if (folder == folder_)
         return;
     folder_ = folder;
-    entries_.clear();
     notUtf8_.clear();
-    entries_ = folder::listRecordings(folder_, &notUtf8_);
+    recordings_ = std::make_shared<folder::Recordings>(folder::readRecordings(folder_, &notUtf8_));
 }
 
-FileListView::FileListView(QWidget *parent) : QListView(parent), model_(new QStringListModel(this))
+FileListView::FileListView(QWidget *parent) : QListView(parent), model_(new RecordingsModel(this))
 {
     setModel(model_);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void FileListView::setEntries(const QStringList &names)
+void FileListView::setEntries(std::shared_ptr<const folder::Recordings> names)
 {
-    model_->setStringList(names);
+    model_->setRecordings(std::move(names));
 }
 
 void FileListView::clear()
 {
-    model_->setStringList({});
+    model_->setRecordings(nullptr);
 }
 
 int FileListView::count() const

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +49,8 @@ private slots:
     void order();
     void orderDoesNotDependOnTheLocale_data();
     void orderDoesNotDependOnTheLocale();
+    void orderedAsFarAsAsked_data();
+    void orderedAsFarAsAsked();
     void decodeFileName_data();
     void decodeFileName();
     void utf8Walker_data();
@@ -217,6 +220,55 @@ void TestFolder::orderDoesNotDependOnTheLocale()
     QCOMPARE(lines.first(), QStringLiteral("LOCALE ") + QLocale(locale.section(QLatin1Char('.'), 0, 0)).name());
     QCOMPARE(lines.mid(1), QStringList({"ćma.wav", "dą.wav", "gę.wav", "koń.wav", "kó.wav", "ła.wav",
                                         "śpi.wav", "źle.wav", "ża.wav"}));
+}
+
+// A folder's recordings put in order only as far as asked for: the first
+// nine, the first offending name and the whole list are those of the whole
+// order, whatever order the folder gives.
+void TestFolder::orderedAsFarAsAsked_data()
+{
+    QTest::addColumn<QStringList>("input"); // in the folder's order
+    QTest::addColumn<QStringList>("notUtf8");
+
+    const QStringList polish{"żaba.wav", "Źdźbło.wav", "zz.wav", "ćma.wav", "CZY.wav", "łąka.wav",
+                             "lz.wav", "ósmy.wav", "oz.wav", "śliwa.wav", "sz.wav", "ąb.wav",
+                             "AZ.wav", "Ba.wav", "ba.wav", "BA.wav"};
+    QTest::newRow("sixteen, Polish letters and case") << polish << QStringList{};
+    QStringList reversed = polish;
+    std::reverse(reversed.begin(), reversed.end());
+    QTest::newRow("the same in reverse") << reversed << QStringList{};
+    QTest::newRow("nine") << polish.mid(0, 9) << QStringList{};
+    QTest::newRow("one") << QStringList{"ba.wav"} << QStringList{};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QStringList offenders = polish;
+    offenders << "zo fia.wav" << "a.wav" << "ą b.wav";
+    QTest::newRow("offenders, the first past the ninth place") << offenders << QStringList{};
+    const QString bad = Mark + QStringLiteral("aba.wav");
+    QStringList undecodable = polish;
+    undecodable << bad << Mark + QStringLiteral("a.wav");
+    QTest::newRow("names not in UTF-8") << undecodable << QStringList{bad, Mark + QStringLiteral("a.wav")};
+}
+
+void TestFolder::orderedAsFarAsAsked()
+{
+    QFETCH(QStringList, input);
+    QFETCH(QStringList, notUtf8);
+    QStringList sorted = input;
+    folder::sortNames(sorted);
+
+    const folder::Recordings names(input);
+    QCOMPARE(names.size(), input.size());
+    QCOMPARE(names.first(9), sorted.mid(0, 9));
+    QCOMPARE(names.first(1), sorted.mid(0, 1));
+    if (!sorted.isEmpty())
+        QCOMPARE(names.at(sorted.size() - 1), sorted.last());
+    QCOMPARE(names.all(), sorted);
+
+    const folder::NameCheck whole = folder::checkNames(sorted, notUtf8);
+    const folder::NameCheck part = folder::checkNames(folder::Recordings(input), notUtf8);
+    QCOMPARE(part.pass, whole.pass);
+    QCOMPARE(part.kind, whole.kind);
+    QCOMPARE(part.name, whole.name);
 }
 
 void TestFolder::decodeFileName_data()

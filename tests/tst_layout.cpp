@@ -1,6 +1,7 @@
 // The board fitted to the screen, and the window's caption timer.
 
 #include "app/frame_fit.h"
+#include "app/caption_panel.h"
 #include "app/u_operacje.h"
 #include "board/layout.h"
 #include "support/fixture.h"
@@ -8,9 +9,13 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 class TestLayout : public QObject {
     Q_OBJECT
@@ -25,6 +30,8 @@ private slots:
     void appliedToWindow();
     void showingAgainDoesNotLayOutAgain();
     void captionCleared();
+    void bevelAsTheStyleDrawsIt_data();
+    void bevelAsTheStyleDrawsIt();
 };
 
 void TestLayout::screens_data()
@@ -191,6 +198,62 @@ void TestLayout::captionCleared()
     QVERIFY(FOperacje->TimerBelka->isActive());
     FOperacje->TimerBelkaTimer();
     QCOMPARE(FOperacje->windowTitle(), QString());
+}
+
+// A panel paints its bevel itself, faster than the style does; the pixels
+// are those the style paints for a frame of the same kind, under each style
+// for which it does so, and it leaves other kinds of frame to the style.
+void TestLayout::bevelAsTheStyleDrawsIt_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("shadow");
+    QTest::addColumn<int>("shape");
+
+    const int raised = QFrame::Raised, sunken = QFrame::Sunken, panel = QFrame::Panel;
+    for (const QString &style : {QStringLiteral("fusion"), QStringLiteral("windows")}) {
+        const QByteArray s = style.toLatin1();
+        QTest::addRow("%s: tile, bevel 2, raised", s.constData()) << style << QSize(329, 213) << 2 << raised << panel;
+        QTest::addRow("%s: bevel 1, raised", s.constData()) << style << QSize(40, 30) << 1 << raised << panel;
+        QTest::addRow("%s: bevel 5, sunken", s.constData()) << style << QSize(61, 37) << 5 << sunken << panel;
+        QTest::addRow("%s: just wide enough", s.constData()) << style << QSize(7, 7) << 3 << raised << panel;
+        QTest::addRow("%s: too small for the bevel", s.constData()) << style << QSize(5, 9) << 3 << raised << panel;
+        QTest::addRow("%s: plain panel", s.constData()) << style << QSize(50, 40) << 2 << int(QFrame::Plain) << panel;
+        QTest::addRow("%s: box", s.constData()) << style << QSize(50, 40) << 2 << raised << int(QFrame::Box);
+    }
+}
+
+void TestLayout::bevelAsTheStyleDrawsIt()
+{
+    QFETCH(QString, style);
+    QFETCH(QSize, size);
+    QFETCH(int, width);
+    QFETCH(int, shadow);
+    QFETCH(int, shape);
+
+    std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+    QVERIFY(look);
+    QPalette palette = look->standardPalette();
+    palette.setColor(QPalette::Window, QColor(192, 192, 192));
+
+    CaptionPanel panel;
+    QFrame frame;
+    for (QFrame *f : std::initializer_list<QFrame *>{&panel, &frame}) {
+        f->setStyle(look.get());
+        f->setPalette(palette);
+        f->setAutoFillBackground(true);
+        f->setFrameStyle(shape | shadow);
+        f->setLineWidth(width);
+        f->resize(size);
+    }
+    auto image = [&](QWidget &w) {
+        QImage out(size, QImage::Format_RGB32);
+        out.fill(Qt::magenta);
+        w.render(&out);
+        return out;
+    };
+    QCOMPARE(image(panel), image(frame));
 }
 
 QTEST_MAIN(TestLayout)

@@ -28,8 +28,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <linux/capability.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +50,35 @@ bool writeFile(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
+// While it lives, the calling thread acts without CAP_FOWNER, as an
+// ordinary account would: the superuser may replace any file in a sticky
+// folder, an account only its own.
+class WithoutFileOwnerRight {
+public:
+    WithoutFileOwnerRight()
+    {
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct less[_LINUX_CAPABILITY_U32S_3];
+        std::memcpy(less, saved_, sizeof less);
+        less[CAP_FOWNER / 32].effective &= ~(1U << (CAP_FOWNER % 32));
+        ok_ = ::syscall(SYS_capset, &header_, less) == 0;
+    }
+    ~WithoutFileOwnerRight()
+    {
+        if (ok_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutFileOwnerRight(const WithoutFileOwnerRight &) = delete;
+    WithoutFileOwnerRight &operator=(const WithoutFileOwnerRight &) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_ {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3] {};
+    bool ok_ = false;
+};
+
 } // namespace
 
 class TestSound : public QObject {
@@ -64,6 +95,7 @@ private slots:
     void delayIsNeverEarly();
     void tempFolder_data();
     void tempFolder();
+    void tempHeldByAnotherAccount();
     void copyFailure_data();
     void copyFailure();
     void plantedLinkIsReplaced_data();
@@ -311,6 +343,80 @@ void TestSound::tempFolder()
     QCOMPARE(out_.paths, QStringList{copy});
     QCOMPARE(readAll(copy), wavA_);
     QVERIFY(QDir(system.path()).isEmpty());
+}
+
+// TEMP is a shared sticky folder (as /tmp is) where another account's copy
+// holds the name: the new copy could not be renamed over it, so the copy
+// goes to the next folder of the chain, at every press, with no alert.
+void TestSound::tempHeldByAnotherAccount()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can leave a file of another account");
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString shared = home.filePath(QStringLiteral("tmp"));
+    const QString runtimeDir = home.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(runtimeDir));
+    QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    // Shared and sticky, as /tmp is, and not ours.
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+    const QString copyName = QString::fromLatin1(platform::TempCopyName);
+    const QString theirs = shared + QLatin1Char('/') + copyName;
+    const QString ours = runtimeDir + QLatin1Char('/') + copyName;
+    QCOMPARE(QProcess::execute(QStringLiteral("setpriv"),
+                               {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("printf theirs > \"$0\""), theirs}),
+             0);
+    QCOMPARE(QFileInfo(theirs).ownerId(), 65534U);
+
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    auto restore = qScopeGuard([&] {
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    });
+    qputenv("TEMP", QFile::encodeName(shared));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
+
+    {
+        WithoutFileOwnerRight asAnAccount;
+        QVERIFY(asAnAccount.ok());
+        // The fault itself: a copy made in the shared folder is refused.
+        QCOMPARE(platform::copyRecording(recA_, theirs).status, platform::CopyStatus::DestFailed);
+        QVERIFY(platform::copyNameHeldByAnother(shared));
+        QCOMPARE(platform::tempFolder(), runtimeDir);
+
+        for (const QString &recording : {recA_, recB_}) {
+            Shared.Player->FileName = recording;
+            Shared.Player->Delayed = true;
+            Shared.Player->Play();
+            FOperacje->TimerOpozniaczTimer();
+        }
+        QCOMPARE(out_.alerts, 0);
+        QCOMPARE(Shared.Player->TempCopy, ours);
+        QCOMPARE(out_.paths, QStringList({ours, ours}));
+        QCOMPARE(out_.contents, QList<QByteArray>({wavA_, wavB_}));
+    }
+    // The other account's copy is left as it was, and nothing of ours
+    // stays in the shared folder.
+    QCOMPARE(readAll(theirs), QByteArray("theirs"));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{copyName});
+    // The superuser may replace it, so TEMP keeps the copy then; and so
+    // does a sticky folder whose copy is our own.
+    QCOMPARE(platform::tempFolder(), shared);
+    QVERIFY(QFile::remove(theirs));
+    QVERIFY(writeFile(theirs, "ours"));
+    {
+        WithoutFileOwnerRight asAnAccount;
+        QVERIFY(asAnAccount.ok());
+        QCOMPARE(platform::tempFolder(), shared);
+    }
 }
 
 void TestSound::copyFailure_data()
@@ -655,7 +761,10 @@ void TestSound::idleProgramHasNoSound()
     QTest::qWait(1500);
     QCOMPARE(program.state(), QProcess::Running);
     const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
-    QVERIFY(!readAll(proc + QStringLiteral("maps")).contains("libSDL2"));
+    const QByteArray maps = readAll(proc + QStringLiteral("maps"));
+    QVERIFY(!maps.contains("libSDL2"));
+    // Nor the decoder's library and its codecs: nothing is decoded yet.
+    QVERIFY(!maps.contains("libsndfile"));
     const QStringList tasks = QDir(proc + QStringLiteral("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QVERIFY(!tasks.isEmpty());
     for (const QString &task : tasks) {

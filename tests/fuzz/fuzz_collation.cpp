@@ -1,7 +1,9 @@
 // List order over arbitrary file names (cut at NUL bytes), in Polish: the
 // result is a permutation of the input, in order by the
 // collation with letter case ignored, the same whatever order the folder
-// gave the names in, and sorting it again changes nothing.
+// gave the names in, and sorting it again changes nothing. A folder's
+// recordings put in order only as far as asked for give the same names in
+// the same places, and the same name check.
 
 #include "folder/scan.h"
 #include "fuzz_check.h"
@@ -36,6 +38,19 @@ void checkOrder(const QStringList &names)
     std::reverse(reversed.begin(), reversed.end());
     folder::sortNames(reversed);
     FUZZ_CHECK(reversed == sorted, "the folder's own order does not matter");
+
+    const folder::Recordings partly(names);
+    FUZZ_CHECK(partly.size() == names.size(), "every name is counted");
+    for (qsizetype k : {qsizetype(0), qsizetype(1), qsizetype(9), names.size() - 1, names.size()})
+        FUZZ_CHECK(partly.first(k) == sorted.mid(0, std::max<qsizetype>(k, 0)),
+                   "the first names are those of the whole order");
+    const folder::Recordings byPlace(names);
+    for (qsizetype k = 0; k < names.size(); ++k)
+        FUZZ_CHECK(byPlace.at(k) == sorted.at(k), "each place holds the name of the whole order");
+    const folder::NameCheck whole = folder::checkNames(sorted);
+    const folder::NameCheck part = folder::checkNames(folder::Recordings(names));
+    FUZZ_CHECK(whole.pass == part.pass && whole.kind == part.kind && whole.name == part.name,
+               "the name check finds the same first offender");
 }
 
 } // namespace
