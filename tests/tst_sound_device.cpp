@@ -186,6 +186,16 @@ int firstSound(const std::vector<float> &left)
     return -1;
 }
 
+// Plays `recording` at once; whether its first frames fill the next buffer
+// from its beginning.
+bool playsAtOnce(CountingOutput &out, FakeSystem &system, const QString &recording, const QString &copy)
+{
+    out.playRecording(recording, copy);
+    if (!QTest::qWaitFor([&out] { return out.soundReady(); }))
+        return false;
+    return firstSound(system.pull()) == 0;
+}
+
 } // namespace
 
 class TestSoundDevice : public QObject {
@@ -353,9 +363,7 @@ void TestSoundDevice::deviceThatStopsPullingIsGivenUp()
     FakeSystem system;
     CountingOutput out(system);
     out.hold();
-    out.playRecording(recording_, copy_);
-    QTRY_VERIFY(out.soundReady());
-    QCOMPARE(firstSound(system.pull()), 0);
+    QVERIFY(playsAtOnce(out, system, recording_, copy_));
     QVERIFY(out.isOpen());
 
     // Pulled lately enough: nothing happens, however long the real wait.
@@ -372,13 +380,11 @@ void TestSoundDevice::deviceThatStopsPullingIsGivenUp()
     QVERIFY(system.pull().empty());
 
     // The next request opens a device anew, and it plays.
-    out.playRecording(recording_, copy_);
-    QTRY_VERIFY(out.soundReady());
+    QVERIFY(playsAtOnce(out, system, recording_, copy_));
     {
         const std::lock_guard g(system.mutex);
         QCOMPARE(system.opens, 2);
     }
-    QCOMPARE(firstSound(system.pull()), 0);
     QCOMPARE(out.alerts.load(), 1);
     QTRY_VERIFY((system.pull(), !out.busy()));
 
@@ -405,9 +411,7 @@ void TestSoundDevice::closingDoesNotWaitForADeviceThatWillNotAnswer()
     {
         CountingOutput out(system);
         out.hold();
-        out.playRecording(recording_, copy_);
-        QTRY_VERIFY(out.soundReady());
-        QCOMPARE(firstSound(system.pull()), 0);
+        QVERIFY(playsAtOnce(out, system, recording_, copy_));
         system.hangOnClose(true);
         if (atExit) {
             out.close();
@@ -424,9 +428,7 @@ void TestSoundDevice::closingDoesNotWaitForADeviceThatWillNotAnswer()
         QVERIFY(!out.isOpen());
 
         // A new request opens a new device meanwhile, and plays.
-        out.playRecording(recording_, copy_);
-        QTRY_VERIFY(out.soundReady());
-        QCOMPARE(firstSound(system.pull()), 0);
+        QVERIFY(playsAtOnce(out, system, recording_, copy_));
         QCOMPARE(out.alerts.load(), 0);
 
         // The device answers at last; the thread left with it ends.
