@@ -1,14 +1,12 @@
 #include "platform/sound.h"
 
 #include "platform/audio_device.h"
+#include "platform/pending_alerts.h"
 #include "platform/request_thread.h"
 #include "platform/sound_job.h"
 #include "platform/sound_timing.h"
 
 #include <QApplication>
-#include <QMetaObject>
-#include <QObject>
-#include <QTimer>
 
 // SDL's format codes only; the library is loaded by platform/sdl_library.
 #include <SDL.h>
@@ -47,57 +45,6 @@ std::int64_t nsOf(Clock::time_point t)
 }
 
 SoundOutput *injected = nullptr;
-
-// Counts what is on its way and may still end in an alert: the requests
-// posted and not yet carried out, the failures reported and not yet looked
-// at, and the alerts to be sounded. While it is not zero the output is
-// busy. The alert is always sounded on the owner's thread.
-class PendingAlerts {
-public:
-    explicit PendingAlerts(std::function<void()> sound) : sound_(std::move(sound)) {}
-
-    // One more thing on its way (any thread).
-    void add() { ++count_; }
-    // It ended without an alert (any thread).
-    void drop() { --count_; }
-    bool any() const { return count_.load() > 0; }
-
-    // The owner's thread: a request is made, in place of any earlier one;
-    // returns its ticket.
-    std::uint64_t newRequest() { return ++latest_; }
-
-    // Any thread: sounds the alert later on the owner's thread, at `at` at
-    // the earliest, unless `ticket` is set and a newer request has come by
-    // then; counted until then.
-    void alertLater(Clock::time_point at = {}, std::uint64_t ticket = 0)
-    {
-        add();
-        QMetaObject::invokeMethod(
-            &context_,
-            [this, at, ticket] {
-                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now());
-                if (wait.count() <= 0) {
-                    give(ticket);
-                    return;
-                }
-                QTimer::singleShot(wait, Qt::PreciseTimer, &context_, [this, ticket] { give(ticket); });
-            },
-            Qt::QueuedConnection);
-    }
-
-private:
-    void give(std::uint64_t ticket)
-    {
-        if (ticket == 0 || ticket == latest_.load())
-            sound_();
-        drop();
-    }
-
-    QObject context_;
-    const std::function<void()> sound_;
-    std::atomic<int> count_{0};
-    std::atomic<std::uint64_t> latest_{0};
-};
 
 // A playback request, as posted to the device's thread.
 struct Request {
