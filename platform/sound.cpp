@@ -11,6 +11,7 @@
 // SDL's format codes only; the library is loaded by platform/sdl_library.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -138,6 +139,8 @@ struct SdlSoundOutput::Impl {
     // From the callback to the device's thread, which watches them.
     std::atomic<bool> ended{false};
     std::atomic<std::int64_t> lastFillNs{0};
+    // The device's thread: when watch() last ran (the steady clock).
+    std::int64_t lastWatchNs = 0;
     // A sound plays or waits to (`next`, or `playing` not drained).
     std::atomic<bool> sounding{false};
 
@@ -223,6 +226,7 @@ struct SdlSoundOutput::Impl {
         rate = got.rate;
         latency = dev->latency();
         lastFillNs.store(nsOf(system.now()));
+        lastWatchNs = nsOf(Clock::now());
         {
             const std::lock_guard g(stateMutex);
             device = std::move(dev);
@@ -422,6 +426,13 @@ struct SdlSoundOutput::Impl {
         if (!device)
             return;
         const Clock::time_point now = system.now();
+        // When this thread itself ran late, the process was starved of time
+        // (a loaded machine): the device's silence says nothing then, and is
+        // counted again from now.
+        const std::int64_t realNow = nsOf(Clock::now());
+        const std::int64_t lastWatch = std::exchange(lastWatchNs, realNow);
+        if (realNow - lastWatch > std::chrono::nanoseconds(4 * WatchEvery).count())
+            lastFillNs.store(nsOf(now));
         lock();
         const bool shouldPlay = (playing && !playing->drained()) || (next && next->ready() && next->due <= now);
         unlock();
