@@ -7,14 +7,49 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Starts copying and playing `player`'s recording, heard at `due` (the
+// epoch for at once), and stops the sound delay.
+void playAt(TSoundPlayer &player, std::optional<Clock::time_point> due)
+{
+    try {
+        player.TempCopy = platform::tempCopyPath();
+        // Copying and decoding go on on a worker thread; the output sounds
+        // the alert itself when they fail.
+        if (due)
+            platform::soundOutput().playRecordingAt(player.FileName, player.TempCopy, *due);
+        else
+            platform::soundOutput().playRecording(player.FileName, player.TempCopy);
+    } catch (...) {
+        platform::soundOutput().alert();
+    }
+    FOperacje->TimerOpozniacz->stop();
+}
+
+} // namespace
+
 void TSoundPlayer::Play()
 {
     if (Delayed) {
         // QTimer::start would begin the interval again.
-        if (!FOperacje->TimerOpozniacz->isActive())
+        if (!FOperacje->TimerOpozniacz->isActive()) {
             FOperacje->TimerOpozniacz->start();
-        // The device opens within the delay, which has begun already.
+            Due = Clock::now() + std::chrono::milliseconds(FOperacje->TimerOpozniacz->interval());
+        }
+        // The device opens within the delay, which has begun already, and
+        // the sound is made ready to be heard as the delay ends.
         platform::soundOutput().hold();
+        try {
+            platform::soundOutput().prepareRecording(FileName, platform::tempCopyPath(), Due);
+        } catch (...) {
+            // The end of the delay asks again, and gives the alert then.
+        }
     } else {
         PlayNow();
     }
@@ -22,15 +57,13 @@ void TSoundPlayer::Play()
 
 void TSoundPlayer::PlayNow()
 {
-    try {
-        TempCopy = platform::tempCopyPath();
-        // Copying and decoding go on on a worker thread; the output sounds
-        // the alert itself when they fail.
-        platform::soundOutput().playRecording(FileName, TempCopy);
-    } catch (...) {
-        platform::soundOutput().alert();
-    }
-    FOperacje->TimerOpozniacz->stop();
+    playAt(*this, std::nullopt);
+}
+
+void TSoundPlayer::PlayDue()
+{
+    // The timer's handler called ahead of time (as tests do) plays at once.
+    playAt(*this, std::min(Due, Clock::now()));
 }
 
 void TSoundPlayer::Release()
@@ -40,5 +73,5 @@ void TSoundPlayer::Release()
 
 void TFOperacje::TimerOpozniaczTimer()
 {
-    Shared.Player->PlayNow();
+    Shared.Player->PlayDue();
 }

@@ -1,27 +1,24 @@
 #include "platform/sound.h"
 
+#include "platform/audio_device.h"
+#include "platform/pending_alerts.h"
+#include "platform/request_thread.h"
 #include "platform/sound_job.h"
+#include "platform/sound_timing.h"
 
 #include <QApplication>
-#include <QMetaObject>
-#include <QObject>
 
-// Only SDL's declarations and types: the library itself is loaded with
-// dlopen when the device is first opened, so that a run that never plays a
-// sound never loads it.
+// SDL's format codes only; the library is loaded by platform/sdl_library.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <dlfcn.h>
 #include <functional>
-#include <future>
 #include <mutex>
-#include <pthread.h>
+#include <optional>
 #include <thread>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,90 +26,46 @@ namespace platform {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The device asked for: float stereo at 48 kHz, or the rate the device
 // prefers, with a short buffer so that a sound starts within a few
-// milliseconds of being ready. SDL converts format and channels when the
-// device wants others; the decoder resamples to the device's rate.
+// milliseconds of being ready. The decoder resamples to the device's rate.
 constexpr int WantedRate = 48000;
 constexpr int WantedChannels = 2;
 constexpr int BufferFrames = 512;
+constexpr int FrameBytes = int(sizeof(float)) * WantedChannels;
 
-// The few SDL functions the output uses.
-struct SdlApi {
-    decltype(&::SDL_SetHint) SetHint;
-    decltype(&::SDL_InitSubSystem) InitSubSystem;
-    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
-    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
-    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
-    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
-    decltype(&::SDL_LockAudioDevice) LockAudioDevice;
-    decltype(&::SDL_UnlockAudioDevice) UnlockAudioDevice;
-    // Frees what SDL keeps for the calling thread; may be missing.
-    decltype(&::SDL_TLSCleanup) TLSCleanup;
-};
+// How often the device's thread looks at what the callback reported, while
+// a device is open and no request waits.
+constexpr std::chrono::milliseconds WatchEvery{50};
 
-template<typename F>
-bool resolve(void *lib, F &fn, const char *name)
+std::int64_t nsOf(Clock::time_point t)
 {
-    fn = reinterpret_cast<F>(::dlsym(lib, name));
-    return fn != nullptr;
-}
-
-// SDL, loaded on first use; nullptr when it cannot be loaded (then no
-// device can be opened). It stays loaded for the rest of the run.
-const SdlApi *sdl()
-{
-    static const SdlApi *api = []() -> const SdlApi * {
-        void *lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static SdlApi a{};
-        const bool ok = resolve(lib, a.SetHint, "SDL_SetHint")
-            && resolve(lib, a.InitSubSystem, "SDL_InitSubSystem")
-            && resolve(lib, a.QuitSubSystem, "SDL_QuitSubSystem")
-            && resolve(lib, a.OpenAudioDevice, "SDL_OpenAudioDevice")
-            && resolve(lib, a.CloseAudioDevice, "SDL_CloseAudioDevice")
-            && resolve(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice")
-            && resolve(lib, a.LockAudioDevice, "SDL_LockAudioDevice")
-            && resolve(lib, a.UnlockAudioDevice, "SDL_UnlockAudioDevice");
-        resolve(lib, a.TLSCleanup, "SDL_TLSCleanup");
-        return ok ? &a : nullptr;
-    }();
-    return api;
-}
-
-extern "C" void silentAlsaError(const char *, int, const char *, int, const char *, ...) {}
-
-// With no sound server SDL falls back to ALSA, whose library prints its
-// failure to find a card on standard error. Give the library a silent error
-// handler before SDL loads it; it stays loaded for the rest of the run.
-void quietAlsa()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    void *lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return;
-    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
-    using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler")))
-        set(&silentAlsaError);
-}
-
-std::int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
 SoundOutput *injected = nullptr;
 
+// A playback request, as posted to the device's thread.
+struct Request {
+    QString recording;
+    QString copyPath;
+    Clock::time_point due; // the epoch for at once
+    std::uint64_t ticket = 0;
+};
+
 } // namespace
 
 SoundOutput::~SoundOutput() = default;
+
+void SoundOutput::prepareRecording(const QString &, const QString &, std::chrono::steady_clock::time_point) {}
+
+void SoundOutput::playRecordingAt(const QString &recording, const QString &copyPath,
+                                  std::chrono::steady_clock::time_point)
+{
+    playRecording(recording, copyPath);
+}
 
 int DeviceFormat::bytesPerFrame() const
 {
@@ -120,253 +73,230 @@ int DeviceFormat::bytesPerFrame() const
 }
 
 // Who owns what. Four kinds of thread meet here:
-// - the owner's thread (the event loop that made the output): posts every
-//   request to the device's thread and gets the alerts back, queued to
-//   `context`. It never calls SDL and never waits, except in open(),
-//   close() and settle(), which tests, figures and the end of the run use.
-//   It alone starts the device's thread and joins it (`thread`).
-// - the device's thread: a plain thread that carries out the requests in
-//   `queue` one after another. It loads SDL, opens and closes the device,
-//   starts and ends the workers, and ends by itself once the queue is empty
-//   and no device is open, so an idle board runs no thread of ours. It
-//   alone writes `api`, `sdlStarted`, `device`, `have`, `held`, `serial`
-//   and `jobs`; it writes `device` and `have` under `stateMutex`, so that
-//   the owner's thread may read them there. It needs no event loop, so the
-//   output can still be closed after the application object is gone.
-// - SDL's audio thread, in fill(): `playing`, `next`, `started` and
-//   `endPosted` are under the device lock, which fill() holds. It asks the
-//   device's thread to close the device by a request in the queue and
-//   never waits for it (closing the device waits for fill()).
-// - the workers: each reports its failure by a request in the queue.
-// `pending` counts what is on its way and may still end in an alert: the
-// requests posted and not yet carried out, the failures reported and not
-// yet looked at, and the alerts posted and not yet sounded. While it is
-// not zero the output is busy. `opened` tells the device is open or not yet
-// wholly closed. fill() and the workers only run while a device is open,
-// that is while the device's thread runs, so their requests always reach a
-// thread that carries them out.
+// - the owner's thread (the event loop that made the output): hands its
+//   requests to the device's thread and gets the alerts back. It never
+//   calls the sound system and never waits, except in open(), close() and
+//   settle(), which tests, figures and the end of the run use.
+// - the device's thread (`thread`): opens and closes the device, starts
+//   and ends the jobs, and watches what the callback reports. It alone
+//   writes `device`, `feed`, `held`, `serial` and `jobs`; `device` and
+//   `format` under `stateMutex`, so that the owner's thread may read them.
+// - the sound system's thread, in fill(): see the rules there.
+// - the jobs' workers: each reports its failure by a request.
+//
+// Lock order, where two are held at once: `stateMutex`, then the device
+// lock, then `slotMutex` or the request queue's. fill() runs under the
+// device lock and takes none; the owner's thread never takes the device
+// lock.
 struct SdlSoundOutput::Impl {
-    SdlSoundOutput *self = nullptr;
+    explicit Impl(SdlSoundOutput *self, AudioSystem &system);
 
-    // Owner's thread.
-    QObject context;
-    std::thread thread;
-    // The last of hold() and release() was hold().
+    AudioSystem &system;
+    PendingAlerts alerts;
+
+    // Owner's thread. The last of hold() and release() was hold().
     bool heldAsked = false;
+    // The request prepared for a delay that runs.
+    std::optional<Request> prepared;
 
-    // The requests for the device's thread.
-    std::mutex queueMutex;
-    std::condition_variable queueWake;
-    std::deque<std::function<void()>> queue;
-    bool running = false; // under queueMutex
+    // The newest playback request not yet taken by the device's thread; a
+    // newer one takes its place, so that requests never pile up.
+    std::mutex slotMutex;
+    std::optional<Request> slot;
 
-    // Device's thread; `device` and `have` written under `stateMutex`.
+    // What the callback is handed: the output, until the device is being
+    // closed. From then on the callback writes silence and touches nothing
+    // else, however late a device that stopped answering calls it.
+    struct Feed {
+        Impl *impl = nullptr;
+        std::atomic<bool> closing{false};
+    };
+
+    // Device's thread; `device` and `format` written under `stateMutex`.
     mutable std::mutex stateMutex;
-    const SdlApi *api = nullptr;
-    bool sdlStarted = false;
-    SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec have{};
+    std::unique_ptr<AudioDevice> device;
+    DeviceFormat format;
+    std::unique_ptr<Feed> feed;
     bool held = false;
     std::uint64_t serial = 0;
-    // Every request whose worker may still run, or whose sound plays.
+    // Every job whose worker may still run, or whose sound plays; at most
+    // MaxSoundJobs.
     std::vector<std::unique_ptr<SoundJob>> jobs;
 
     // Under the device lock: the sound that plays, and the newest request
-    // while it is prepared. The audio thread starts `next` in place of
-    // `playing` as soon as its first frames are ready, without waiting for
-    // any other thread.
+    // while it is prepared or waits for its due time. The callback starts
+    // `next` in place of `playing` once its first frames are ready and it
+    // is due, without waiting for any other thread.
     SoundJob *playing = nullptr;
     SoundJob *next = nullptr;
     bool started = false;
-    bool endPosted = false;
+    bool endTold = false;
+
+    // Written before the device starts; read by the callback.
+    int rate = 0;
+    std::chrono::nanoseconds latency{0};
+
+    // From the callback to the device's thread, which watches them.
+    std::atomic<bool> ended{false};
+    std::atomic<std::int64_t> lastFillNs{0};
+    // The device's thread: when watch() last ran (the steady clock).
+    std::int64_t lastWatchNs = 0;
+    // A sound plays or waits to (`next`, or `playing` not drained).
+    std::atomic<bool> sounding{false};
 
     std::atomic<std::int64_t> onsetNs{-1};
-    std::atomic<int> pending{0};
-    // From the device's opening until it and the workers have ended.
+    // From the device's opening until it and the jobs have ended.
     std::atomic<bool> opened{false};
+
+    // Declared last: its thread uses everything above.
+    RequestThread thread;
 
     static void SDLCALL fill(void *userdata, Uint8 *stream, int len);
 
-    // --- Any thread ---
-
-    // Queues `f` for the device's thread, which must be running.
-    void enqueue(std::function<void()> f)
-    {
-        {
-            const std::lock_guard g(queueMutex);
-            queue.push_back(std::move(f));
-        }
-        queueWake.notify_one();
-    }
-
     // --- Owner's thread ---
 
-    // Queues `f`, starting the device's thread when it does not run.
-    void post(std::function<void()> f)
+    void request(const QString &recording, const QString &copyPath, Clock::time_point due)
     {
-        bool start = false;
+        Request r{recording, copyPath, due, alerts.newRequest()};
+        alerts.add();
+        bool post = false;
         {
-            const std::lock_guard g(queueMutex);
-            queue.push_back(std::move(f));
-            if (!running) {
-                running = true;
-                start = true;
-            }
+            const std::lock_guard g(slotMutex);
+            if (slot)
+                alerts.drop(); // superseded before it was taken
+            post = !slot.has_value();
+            slot = std::move(r);
         }
-        if (!start) {
-            queueWake.notify_one();
+        if (!post)
             return;
-        }
-        // The thread that ran before has left its loop; it only has to
-        // return.
-        if (thread.joinable())
-            thread.join();
         try {
-            thread = std::thread([this] { serve(); });
+            thread.post([this] { takeRequest(); });
         } catch (...) {
-            // No thread to be had: this request is all there is to drop.
-            const std::lock_guard g(queueMutex);
-            running = false;
-            queue.clear();
+            {
+                const std::lock_guard g(slotMutex);
+                slot.reset();
+            }
+            alerts.drop();
             throw;
         }
     }
 
-    // Carries out `f` on the device's thread and waits for it.
-    template<typename F>
-    auto call(F f)
-    {
-        using R = std::invoke_result_t<F>;
-        std::promise<R> done;
-        std::future<R> result = done.get_future();
-        post([&done, &f] { done.set_value(f()); });
-        return result.get();
-    }
-
-    bool threadRuns()
-    {
-        const std::lock_guard g(queueMutex);
-        return running;
-    }
-
-    // Waits for the device's thread to end, once it has nothing to do.
-    void joinWhenIdle()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-
     // --- Device's thread ---
 
-    void serve()
+    void takeRequest()
     {
-        ::pthread_setname_np(::pthread_self(), "kirela-sound");
-        std::unique_lock lk(queueMutex);
-        for (;;) {
-            if (queue.empty()) {
-                if (device == 0) {
-                    running = false;
-                    break;
-                }
-                queueWake.wait(lk, [this] { return !queue.empty(); });
-                continue;
-            }
-            std::function<void()> f = std::move(queue.front());
-            queue.pop_front();
-            lk.unlock();
-            f();
-            lk.lock();
+        std::optional<Request> r;
+        {
+            const std::lock_guard g(slotMutex);
+            r.swap(slot);
         }
-        lk.unlock();
-        // SDL keeps an error text for each thread that calls it; this one
-        // ends now.
-        if (api && api->TLSCleanup)
-            api->TLSCleanup();
+        if (!r)
+            return;
+        play(*r);
+        alerts.drop();
     }
 
-    void lock() { api->LockAudioDevice(device); }
-    void unlock() { api->UnlockAudioDevice(device); }
+    void lock() { device->lock(); }
+    void unlock() { device->unlock(); }
 
-    // The alert, sounded on the owner's thread; takes over one count of
-    // `pending` from the caller, given back once the alert has sounded.
-    void postAlert()
-    {
-        QMetaObject::invokeMethod(
-            &context,
-            [this] {
-                self->alert();
-                --pending;
-            },
-            Qt::QueuedConnection);
-    }
+    // Under the device lock.
+    bool soundPending() const { return next || (playing && !playing->drained()); }
 
     bool openDevice()
     {
-        if (device != 0)
+        if (device)
             return true;
-        api = sdl();
-        if (!api)
-            return false;
-        quietAlsa();
-        // Otherwise SDL catches SIGINT and SIGTERM and the program would no
-        // longer end on them.
-        api->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        api->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kirela");
-        if (api->InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return false;
-        sdlStarted = true;
-
-        SDL_AudioSpec want{};
-        want.freq = WantedRate;
-        want.format = AUDIO_F32SYS;
+        auto f = std::make_unique<Feed>();
+        f->impl = this;
+        DeviceFormat want;
+        want.rate = WantedRate;
         want.channels = WantedChannels;
-        want.samples = BufferFrames;
-        want.callback = &Impl::fill;
-        want.userdata = this;
-        SDL_AudioSpec got{};
-        SDL_AudioDeviceID id = api->OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (id != 0
-            && (got.freq < MinSoundRate || got.freq > MaxSoundRate || got.format != AUDIO_F32SYS
-                || got.channels != WantedChannels)) {
-            api->CloseAudioDevice(id);
-            id = 0;
-        }
-        if (id == 0) {
-            api->QuitSubSystem(SDL_INIT_AUDIO);
-            sdlStarted = false;
+        want.format = AUDIO_F32SYS;
+        want.frames = BufferFrames;
+        std::unique_ptr<AudioDevice> dev = system.open(want, &Impl::fill, f.get());
+        if (!dev)
+            return false;
+        const DeviceFormat got = dev->format();
+        if (got.rate < MinSoundRate || got.rate > MaxSoundRate || got.format != AUDIO_F32SYS
+            || got.channels != WantedChannels) {
+            f->closing.store(true);
+            closeWithin(std::move(dev), std::move(f));
             return false;
         }
+        rate = got.rate;
+        latency = dev->latency();
+        lastFillNs.store(nsOf(system.now()));
+        lastWatchNs = nsOf(Clock::now());
         {
             const std::lock_guard g(stateMutex);
-            device = id;
-            have = got;
+            device = std::move(dev);
+            format = got;
         }
+        feed = std::move(f);
         opened.store(true);
         // Silent until a sound is ready; a sound starts at the next buffer.
-        api->PauseAudioDevice(device, 0);
+        device->start();
         return true;
+    }
+
+    // Closes `dev` on a thread of its own and waits for it CloseWaitMs at
+    // most: a device that no longer answers is left to that thread, which
+    // frees it and `f` once it returns, if ever.
+    void closeWithin(std::unique_ptr<AudioDevice> dev, std::unique_ptr<Feed> f)
+    {
+        struct Closing {
+            std::unique_ptr<AudioDevice> dev;
+            std::unique_ptr<Feed> feed;
+            std::mutex m;
+            std::condition_variable cv;
+            bool done = false;
+        };
+        auto c = std::make_shared<Closing>();
+        c->dev = std::move(dev);
+        c->feed = std::move(f);
+        AudioSystem &sys = system;
+        try {
+            std::thread([c, &sys] {
+                c->dev->close();
+                c->dev.reset();
+                c->feed.reset();
+                sys.threadEnds();
+                {
+                    const std::lock_guard g(c->m);
+                    c->done = true;
+                }
+                c->cv.notify_all();
+            }).detach();
+        } catch (...) {
+            // No thread to be had: closed here, however long it takes.
+            c->dev->close();
+            return;
+        }
+        std::unique_lock lk(c->m);
+        c->cv.wait_for(lk, std::chrono::milliseconds(CloseWaitMs), [&c] { return c->done; });
     }
 
     void closeDevice()
     {
-        SDL_AudioDeviceID id = 0;
+        std::unique_ptr<AudioDevice> dev;
         {
             const std::lock_guard g(stateMutex);
-            id = device;
-            device = 0;
+            dev = std::move(device);
         }
-        if (id != 0) {
-            // Waits for the audio thread to end.
-            api->CloseAudioDevice(id);
-        }
-        if (sdlStarted) {
-            api->QuitSubSystem(SDL_INIT_AUDIO);
-            sdlStarted = false;
+        if (dev) {
+            // From here the callback plays silence; one that runs now ends
+            // before the lock is had.
+            feed->closing.store(true);
+            dev->lock();
+            dev->unlock();
+            closeWithin(std::move(dev), std::move(feed));
         }
         playing = nullptr;
         next = nullptr;
         started = false;
-        endPosted = false;
+        endTold = false;
+        ended.store(false);
+        sounding.store(false);
         onsetNs.store(-1);
         // The workers stop within a block; their threads end here. A
         // failure one of them reported meanwhile waits in the queue and is
@@ -377,100 +307,107 @@ struct SdlSoundOutput::Impl {
         opened.store(false);
     }
 
-    // Ends the workers of requests that neither play nor wait to.
-    void reap()
+    // Makes room for a new request: every job but the one that plays is
+    // superseded; those that have finished go, and while MaxSoundJobs would
+    // be passed, the oldest is waited for (its worker stops within a
+    // block).
+    void makeRoom()
     {
-        if (device != 0)
-            lock();
-        std::vector<std::unique_ptr<SoundJob>> ended;
+        lock();
+        next = nullptr;
+        SoundJob *const keep = playing;
+        unlock();
+        std::vector<std::unique_ptr<SoundJob>> gone;
         for (auto it = jobs.begin(); it != jobs.end();) {
-            SoundJob *j = it->get();
-            if (j != playing && j != next) {
-                j->cancel();
-                if (j->finished()) {
-                    ended.push_back(std::move(*it));
+            if (it->get() != keep) {
+                (*it)->cancel();
+                if ((*it)->finished()) {
+                    gone.push_back(std::move(*it));
                     it = jobs.erase(it);
                     continue;
                 }
             }
             ++it;
         }
-        if (device != 0)
-            unlock();
+        for (auto it = jobs.begin(); jobs.size() + 1 > std::size_t(MaxSoundJobs) && it != jobs.end();) {
+            if (it->get() != keep) {
+                gone.push_back(std::move(*it));
+                it = jobs.erase(it);
+            } else {
+                ++it;
+            }
+        }
         // Joined outside the device lock, so that the sound goes on.
-        ended.clear();
+        gone.clear();
     }
 
-    void play(const QString &recording, const QString &copyPath)
+    void play(const Request &r)
     {
         if (!openDevice()) {
-            ++pending;
-            postAlert();
+            alerts.alertLater(r.due, r.ticket);
             return;
         }
-        auto job = std::make_unique<SoundJob>(recording, copyPath, SoundTarget{have.freq, have.channels});
+        makeRoom();
+        auto job = std::make_unique<SoundJob>(r.recording, r.copyPath, SoundTarget{rate, WantedChannels});
         job->id = ++serial;
+        job->due = r.due;
         const std::uint64_t id = job->id;
+        const Clock::time_point due = r.due;
+        const std::uint64_t ticket = r.ticket;
         try {
             // On the worker's thread; looked at here, after what is
             // already queued.
-            job->start([this, id](SoundJob::Outcome what) {
-                ++pending;
-                enqueue([this, id, what] { failed(id, what); });
+            job->start([this, id, due, ticket](SoundJob::Outcome what) {
+                alerts.add();
+                thread.post([this, id, due, ticket, what] {
+                    failed(id, what, due, ticket);
+                    alerts.drop();
+                });
             });
         } catch (...) {
             // No thread for the worker: as a copy that failed.
-            ++pending;
-            postAlert();
+            alerts.alertLater(r.due, r.ticket);
             closeWhenIdle();
             return;
         }
-        // An older request still being prepared never starts now.
         lock();
         next = job.get();
+        sounding.store(true);
         unlock();
         jobs.push_back(std::move(job));
-        reap();
     }
 
-    // Takes over the count of `pending` that the worker's report added.
-    void failed(std::uint64_t id, SoundJob::Outcome what)
+    void failed(std::uint64_t id, SoundJob::Outcome what, Clock::time_point due, std::uint64_t ticket)
     {
+        if (!device)
+            return;
         bool ours = false;
-        if (device != 0) {
-            lock();
-            if (next && next->id == id) {
-                ours = true;
-                if (what == SoundJob::Outcome::NotPlayable && playing) {
-                    // As any new request, this one ends the sound that
-                    // plays.
-                    playing->cancel();
-                    playing = nullptr;
-                }
-                next = nullptr;
-            } else if (playing && playing->id == id) {
-                // Its copy failed after its beginning had started.
-                ours = true;
+        lock();
+        if (next && next->id == id) {
+            ours = true;
+            if (what == SoundJob::Outcome::NotPlayable && playing) {
+                // As any new request, this one ends the sound that plays.
                 playing->cancel();
                 playing = nullptr;
             }
-            unlock();
+            next = nullptr;
+        } else if (playing && playing->id == id) {
+            // Its copy failed after its beginning had started.
+            ours = true;
+            playing->cancel();
+            playing = nullptr;
         }
-        if (!ours) {
-            --pending;
+        sounding.store(soundPending());
+        unlock();
+        if (!ours)
             return;
-        }
-        postAlert();
-        reap();
+        alerts.alertLater(due, ticket);
         closeWhenIdle();
     }
 
-    // Under the device lock.
-    bool soundPending() const { return next || (playing && !playing->drained()); }
-
     void closeWhenIdle()
     {
-        if (held || device == 0)
+        if (held || !device)
             return;
         lock();
         const bool b = soundPending();
@@ -478,48 +415,104 @@ struct SdlSoundOutput::Impl {
         if (!b)
             closeDevice();
     }
+
+    // While the device is open: what the callback reported.
+    void watch()
+    {
+        if (!device)
+            return;
+        if (ended.exchange(false))
+            closeWhenIdle();
+        if (!device)
+            return;
+        const Clock::time_point now = system.now();
+        // When this thread itself ran late, the process was starved of time
+        // (a loaded machine): the device's silence says nothing then, and is
+        // counted again from now.
+        const std::int64_t realNow = nsOf(Clock::now());
+        const std::int64_t lastWatch = std::exchange(lastWatchNs, realNow);
+        if (realNow - lastWatch > std::chrono::nanoseconds(4 * WatchEvery).count())
+            lastFillNs.store(nsOf(now));
+        lock();
+        const bool shouldPlay = (playing && !playing->drained()) || (next && next->ready() && next->due <= now);
+        unlock();
+        const auto silentFor = std::chrono::nanoseconds(nsOf(now) - lastFillNs.load());
+        if (shouldPlay && silentFor > std::chrono::milliseconds(StallMs)) {
+            // The device no longer asks for data: given up. The next
+            // request opens one anew.
+            closeDevice();
+            alerts.alertLater();
+        }
+    }
 };
+
+SdlSoundOutput::Impl::Impl(SdlSoundOutput *self, AudioSystem &system)
+    : system(system),
+      alerts([self] { self->alert(); }),
+      thread("kirela-sound",
+             RequestThread::Hooks{[this] { return !device; }, [this] { watch(); }, WatchEvery,
+                                  [this] { this->system.threadEnds(); }})
+{
+}
 
 void SDLCALL SdlSoundOutput::Impl::fill(void *userdata, Uint8 *stream, int len)
 {
-    auto *d = static_cast<Impl *>(userdata);
-    if (d->next && d->next->ready()) {
-        // The newest request takes the place of the sound that plays, from
-        // its beginning.
-        if (d->playing)
-            d->playing->cancel();
-        d->playing = d->next;
-        d->next = nullptr;
-        d->started = false;
-        d->endPosted = false;
-    }
-    // The device runs in the channels asked for; openDevice() refuses any
-    // other.
-    const int frameBytes = int(sizeof(float)) * WantedChannels;
-    const std::int64_t frames = len / frameBytes;
-    std::int64_t n = 0;
-    if (d->playing) {
-        n = d->playing->pull(reinterpret_cast<float *>(stream), frames);
-        if (n > 0 && !d->started) {
-            d->started = true;
-            d->onsetNs.store(nowNs());
+    // The rules of this callback, which runs on the sound system's thread:
+    // - It takes no lock and waits for nothing. The device lock, held by
+    //   its caller, is the only one held here, and the owner's (event
+    //   loop's) thread never takes it.
+    // - It allocates and frees nothing.
+    // - It tells the device's thread what happened (the sound is over, it
+    //   was called at all) through atomics that thread watches, never by a
+    //   request.
+    // - Once the device is being closed it writes silence and touches
+    //   nothing else.
+    auto *f = static_cast<Feed *>(userdata);
+    const std::int64_t frames = len / FrameBytes;
+    std::int64_t at = 0; // the first frame the sound fills
+    std::int64_t n = 0;  // frames the sound filled
+    if (!f->closing.load()) {
+        Impl *d = f->impl;
+        const Clock::time_point now = d->system.now();
+        d->lastFillNs.store(nsOf(now));
+        if (d->next && d->next->ready()) {
+            const std::int64_t wait = framesBeforeDue(d->next->due, d->latency, now, d->rate);
+            if (wait < frames) {
+                // The newest request takes the place of the sound that
+                // plays, from its beginning, heard at its due time.
+                if (d->playing)
+                    d->playing->cancel();
+                d->playing = d->next;
+                d->next = nullptr;
+                d->started = false;
+                d->endTold = false;
+                at = wait;
+            }
         }
-        if (!d->endPosted && d->playing->drained()) {
-            // The sound is over: the device may close. Queued, never
-            // waited for: closing the device waits for this function.
-            d->endPosted = true;
-            d->enqueue([d] { d->closeWhenIdle(); });
+        if (d->playing) {
+            n = d->playing->pull(reinterpret_cast<float *>(stream + at * FrameBytes), frames - at);
+            if (n > 0 && !d->started) {
+                d->started = true;
+                d->onsetNs.store(nsOf(now) + at * 1000000000 / d->rate);
+            }
+            if (!d->endTold && d->playing->drained()) {
+                // The sound is over: the device may close.
+                d->endTold = true;
+                d->ended.store(true);
+            }
         }
+        d->sounding.store(d->soundPending());
     }
-    const std::int64_t filled = n * frameBytes;
+    if (at > 0)
+        std::memset(stream, 0, size_t(at * FrameBytes));
+    const std::int64_t filled = (at + n) * FrameBytes;
     if (filled < len)
         std::memset(stream + filled, 0, size_t(len - filled));
 }
 
-SdlSoundOutput::SdlSoundOutput() : d(std::make_unique<Impl>())
-{
-    d->self = this;
-}
+SdlSoundOutput::SdlSoundOutput() : SdlSoundOutput(sdlAudioSystem()) {}
+
+SdlSoundOutput::SdlSoundOutput(AudioSystem &system) : d(std::make_unique<Impl>(this, system)) {}
 
 SdlSoundOutput::~SdlSoundOutput()
 {
@@ -529,20 +522,21 @@ SdlSoundOutput::~SdlSoundOutput()
 bool SdlSoundOutput::open()
 {
     Impl *impl = d.get();
-    return d->call([impl] { return impl->openDevice(); });
+    return d->thread.call([impl] { return impl->openDevice(); });
 }
 
 void SdlSoundOutput::close()
 {
     const bool wasHeld = std::exchange(d->heldAsked, false);
+    d->prepared.reset();
     Impl *impl = d.get();
-    if (!d->threadRuns() && !wasHeld) {
+    if (!d->thread.runs() && !wasHeld) {
         // Nothing open: at most a thread that has just left its loop.
-        d->joinWhenIdle();
+        d->thread.join();
         return;
     }
     try {
-        d->post([impl] {
+        d->thread.post([impl] {
             impl->held = false;
             impl->closeDevice();
         });
@@ -552,7 +546,7 @@ void SdlSoundOutput::close()
     }
     // With the device closed and nobody else to post, the thread ends once
     // it has let go what its workers reported meanwhile.
-    d->joinWhenIdle();
+    d->thread.join();
 }
 
 void SdlSoundOutput::settle()
@@ -560,8 +554,8 @@ void SdlSoundOutput::settle()
     Impl *impl = d.get();
     // With the device closed the thread ends as soon as the queue is empty:
     // nothing else can post to it then.
-    if (d->call([impl] { return impl->device == 0; }))
-        d->joinWhenIdle();
+    if (d->thread.call([impl] { return !impl->device; }))
+        d->thread.join();
 }
 
 bool SdlSoundOutput::isOpen() const
@@ -569,30 +563,30 @@ bool SdlSoundOutput::isOpen() const
     return d->opened.load();
 }
 
+bool SdlSoundOutput::soundReady()
+{
+    Impl *impl = d.get();
+    return d->thread.call([impl] {
+        if (!impl->device)
+            return false;
+        impl->lock();
+        const bool ready = impl->next && impl->next->ready();
+        impl->unlock();
+        return ready;
+    });
+}
+
 bool SdlSoundOutput::busy() const
 {
-    if (d->pending.load() > 0)
-        return true;
-    const std::lock_guard g(d->stateMutex);
-    if (d->device == 0)
-        return false;
-    d->lock();
-    const bool b = d->soundPending();
-    d->unlock();
-    return b;
+    return d->alerts.any() || d->sounding.load();
 }
 
 std::optional<DeviceFormat> SdlSoundOutput::deviceFormat() const
 {
     const std::lock_guard g(d->stateMutex);
-    if (d->device == 0)
+    if (!d->device)
         return std::nullopt;
-    DeviceFormat f;
-    f.rate = d->have.freq;
-    f.channels = d->have.channels;
-    f.format = d->have.format;
-    f.frames = d->have.samples;
-    return f;
+    return d->format;
 }
 
 std::optional<std::chrono::steady_clock::time_point> SdlSoundOutput::lastOnset() const
@@ -601,27 +595,42 @@ std::optional<std::chrono::steady_clock::time_point> SdlSoundOutput::lastOnset()
     if (ns < 0)
         return std::nullopt;
     return std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::nanoseconds(ns)));
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(ns)));
 }
 
 void SdlSoundOutput::playRecording(const QString &recording, const QString &copyPath)
 {
+    d->prepared.reset();
     if (copyPath.isEmpty()) {
         alert();
         return;
     }
-    Impl *impl = d.get();
-    ++d->pending;
-    try {
-        d->post([impl, recording, copyPath] {
-            impl->play(recording, copyPath);
-            --impl->pending;
-        });
-    } catch (...) {
-        --d->pending;
-        throw;
+    d->request(recording, copyPath, {});
+}
+
+void SdlSoundOutput::prepareRecording(const QString &recording, const QString &copyPath,
+                                      std::chrono::steady_clock::time_point due)
+{
+    d->prepared.reset();
+    // No copy to be had: the alert comes when the delay ends, as the
+    // request made then gives it.
+    if (copyPath.isEmpty())
+        return;
+    d->request(recording, copyPath, due);
+    d->prepared = Request{recording, copyPath, due, 0};
+}
+
+void SdlSoundOutput::playRecordingAt(const QString &recording, const QString &copyPath,
+                                     std::chrono::steady_clock::time_point due)
+{
+    const std::optional<Request> p = std::exchange(d->prepared, std::nullopt);
+    if (p && p->recording == recording && p->copyPath == copyPath && p->due == due)
+        return;
+    if (copyPath.isEmpty()) {
+        alert();
+        return;
     }
+    d->request(recording, copyPath, due);
 }
 
 void SdlSoundOutput::hold()
@@ -629,7 +638,7 @@ void SdlSoundOutput::hold()
     d->heldAsked = true;
     Impl *impl = d.get();
     try {
-        d->post([impl] {
+        d->thread.post([impl] {
             impl->held = true;
             impl->openDevice();
         });
@@ -641,12 +650,12 @@ void SdlSoundOutput::hold()
 void SdlSoundOutput::release()
 {
     // With no hold to let go and no thread running, nothing is open.
-    if (!d->heldAsked && !d->threadRuns())
+    if (!d->heldAsked && !d->thread.runs())
         return;
     d->heldAsked = false;
     Impl *impl = d.get();
     try {
-        d->post([impl] {
+        d->thread.post([impl] {
             impl->held = false;
             impl->closeWhenIdle();
         });

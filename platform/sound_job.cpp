@@ -4,10 +4,21 @@
 
 namespace platform {
 
+namespace {
+
+std::atomic<int> aliveJobs{0};
+std::atomic<int> peakJobs{0};
+
+} // namespace
+
 SoundJob::SoundJob(const QString &source, const QString &copyPath, const SoundTarget &target)
     : source_(source), copyPath_(copyPath), target_(target),
       ring_(size_t(target.rate) * size_t(BufferMilliseconds) / 1000 * size_t(target.channels))
 {
+    const int now = ++aliveJobs;
+    int peak = peakJobs.load();
+    while (now > peak && !peakJobs.compare_exchange_weak(peak, now)) {
+    }
 }
 
 SoundJob::~SoundJob()
@@ -15,6 +26,22 @@ SoundJob::~SoundJob()
     cancel();
     if (thread_.joinable())
         thread_.join();
+    --aliveJobs;
+}
+
+int SoundJob::alive()
+{
+    return aliveJobs.load();
+}
+
+int SoundJob::peakAlive()
+{
+    return peakJobs.load();
+}
+
+void SoundJob::resetPeakAlive()
+{
+    peakJobs.store(aliveJobs.load());
 }
 
 void SoundJob::start(Report report)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,15 @@ public:
 
     // Set by the owner, to tell its requests apart.
     std::uint64_t id = 0;
+    // Set by the owner before start(): when the sound is to be heard; the
+    // clock's epoch for at once.
+    std::chrono::steady_clock::time_point due{};
+
+    // Jobs in existence in this process, and the most there have been at
+    // once since resetPeakAlive().
+    static int alive();
+    static int peakAlive();
+    static void resetPeakAlive();
 
     // Source frames decoded so far (for tests and figures).
     std::int64_t sourceFramesRead() const { return sourceFrames_.load(); }

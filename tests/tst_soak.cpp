@@ -10,6 +10,7 @@
 #include "board/u_pudlo.h"
 #include "platform/pointer.h"
 #include "platform/sound.h"
+#include "platform/sound_job.h"
 #include "support/fixture.h"
 #include "support/process_memory.h"
 
@@ -83,6 +84,18 @@ Sample sample()
     return {residentBytes(), heapInUse(), openFiles()};
 }
 
+// The output at rest: no request on its way, no sound, the device closed
+// and its thread ended, so no sound job is alive. Samples taken then hold
+// nothing of the output's but what stays for the whole run.
+bool settleOutput()
+{
+    platform::SdlSoundOutput &out = platform::sdlSoundOutput();
+    if (!QTest::qWaitFor([&out] { return !out.busy() && !out.isOpen(); }, 30000))
+        return false;
+    out.settle();
+    return platform::SoundJob::alive() == 0;
+}
+
 } // namespace
 
 class TestSoak : public QObject {
@@ -122,10 +135,11 @@ void TestSoak::presentations()
     QCOMPARE(platform::cursorCount(), 0);
 
     const auto tiles = FOperacje->tiles();
+    platform::SoundJob::resetPeakAlive();
     Sample warm{};
     for (int cycle = 0; cycle < Cycles; ++cycle) {
         if (cycle == WarmUp) {
-            QTRY_VERIFY_WITH_TIMEOUT(!platform::sdlSoundOutput().busy(), 10000);
+            QVERIFY(settleOutput());
             warm = sample();
         }
         CaptionPanel *tile = tiles[cycle % 9];
@@ -144,8 +158,11 @@ void TestSoak::presentations()
         QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
         QCoreApplication::processEvents();
     }
-    // Compared at rest: no copy being made, no sound playing.
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::sdlSoundOutput().busy(), 10000);
+    // Compared at rest: no copy being made, no sound playing, the device
+    // closed. However fast the presses came, no more than MaxSoundJobs jobs
+    // were alive at once.
+    QVERIFY(platform::SoundJob::peakAlive() <= platform::SdlSoundOutput::MaxSoundJobs);
+    QVERIFY(settleOutput());
     const Sample end = sample();
 
     QCOMPARE(output.plays, 2 * Cycles);
@@ -164,9 +181,11 @@ void TestSoak::presentations()
           WarmUp, warm.rss / 1024, end.rss / 1024, warm.heap / 1024, end.heap / 1024,
           warm.files, end.files);
     QCOMPARE(end.files, warm.files);
-    // Over 450 cycles and 900 playbacks, a lost recording (8 KiB), a lost
-    // decoded sound (about 190 KiB) or a lost window object a cycle shows
-    // well above what caches and worker arenas move by (about 1.5 MiB).
+    // The bound: with the output settled at both samples, nothing of a
+    // cycle's may stay. Over 450 cycles and 900 playbacks, a lost recording
+    // (8 KiB), a lost sound job's buffer (about 190 KiB) or a lost window
+    // object a cycle adds 3.6 MiB at the least, while caches and worker
+    // arenas move by about 1.5 MiB: 4 MiB tells them apart.
     QVERIFY2(end.heap - warm.heap < 4 * 1024 * 1024, "heap grows from cycle to cycle");
 #ifndef KIRELA_ASAN
     QVERIFY2(end.rss - warm.rss < 8 * 1024 * 1024, "resident memory grows from cycle to cycle");

@@ -1,0 +1,89 @@
+#include "platform/audio_device.h"
+
+#include "platform/sdl_library.h"
+#include "platform/sound_timing.h"
+
+namespace platform {
+
+namespace {
+
+class SdlAudioDevice : public AudioDevice {
+public:
+    SdlAudioDevice(const SdlFunctions &api, SDL_AudioDeviceID id, const SDL_AudioSpec &got)
+        : api_(api), id_(id)
+    {
+        format_.rate = got.freq;
+        format_.channels = got.channels;
+        format_.format = got.format;
+        format_.frames = got.samples;
+        const char *driver = api_.GetCurrentAudioDriver();
+        latency_ = outputLatency(driver ? driver : "", got.samples, got.freq);
+    }
+
+    DeviceFormat format() const override { return format_; }
+    std::chrono::nanoseconds latency() const override { return latency_; }
+    void start() override { api_.PauseAudioDevice(id_, 0); }
+    void lock() override { api_.LockAudioDevice(id_); }
+    void unlock() override { api_.UnlockAudioDevice(id_); }
+    void close() override
+    {
+        // Waits for SDL's audio thread to end.
+        api_.CloseAudioDevice(id_);
+        sdlAudioRelease();
+    }
+
+private:
+    const SdlFunctions &api_;
+    const SDL_AudioDeviceID id_;
+    DeviceFormat format_;
+    std::chrono::nanoseconds latency_{0};
+};
+
+class SdlAudioSystem : public AudioSystem {
+public:
+    std::unique_ptr<AudioDevice> open(const DeviceFormat &want, AudioCallback callback,
+                                      void *userdata) override
+    {
+        if (!sdlAudioAcquire())
+            return nullptr;
+        const SdlFunctions &api = *sdlLibrary();
+        SDL_AudioSpec spec{};
+        spec.freq = want.rate;
+        spec.format = want.format;
+        spec.channels = Uint8(want.channels);
+        spec.samples = Uint16(want.frames);
+        spec.callback = callback;
+        spec.userdata = userdata;
+        SDL_AudioSpec got{};
+        // SDL converts format and channels when the device wants others;
+        // the rate is left to the device, and the decoder resamples to it.
+        const SDL_AudioDeviceID id = api.OpenAudioDevice(nullptr, 0, &spec, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (id == 0) {
+            sdlAudioRelease();
+            return nullptr;
+        }
+        return std::make_unique<SdlAudioDevice>(api, id, got);
+    }
+
+    void threadEnds() override { sdlThreadCleanup(); }
+};
+
+} // namespace
+
+AudioDevice::~AudioDevice() = default;
+AudioSystem::~AudioSystem() = default;
+
+std::chrono::steady_clock::time_point AudioSystem::now() const
+{
+    return std::chrono::steady_clock::now();
+}
+
+void AudioSystem::threadEnds() {}
+
+AudioSystem &sdlAudioSystem()
+{
+    static SdlAudioSystem system;
+    return system;
+}
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/sdl_library.h"
+
+#include <atomic>
+#include <dlfcn.h>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+template<typename F>
+bool resolve(void *lib, F &fn, const char *name)
+{
+    fn = reinterpret_cast<F>(::dlsym(lib, name));
+    return fn != nullptr;
+}
+
+extern "C" void silentAlsaError(const char *, int, const char *, int, const char *, ...) {}
+
+// With no sound server SDL falls back to ALSA, whose library prints its
+// failure to find a card on standard error. Give the library a silent error
+// handler before SDL loads it; it stays loaded for the rest of the run.
+void quietAlsa()
+{
+    void *lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return;
+    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler")))
+        set(&silentAlsaError);
+}
+
+// Guards the count of users and SDL's start and stop, which SDL does not
+// make safe between threads.
+std::mutex audioMutex;
+int audioUsers = 0; // under audioMutex
+// The functions once loaded, for the calls that must not load SDL.
+std::atomic<const SdlFunctions *> loaded{nullptr};
+
+} // namespace
+
+const SdlFunctions *sdlLibrary()
+{
+    static const SdlFunctions *api = []() -> const SdlFunctions * {
+        quietAlsa();
+        void *lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static SdlFunctions a{};
+        const bool ok = resolve(lib, a.SetHint, "SDL_SetHint")
+            && resolve(lib, a.InitSubSystem, "SDL_InitSubSystem")
+            && resolve(lib, a.QuitSubSystem, "SDL_QuitSubSystem")
+            && resolve(lib, a.GetError, "SDL_GetError")
+            && resolve(lib, a.GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver")
+            && resolve(lib, a.GetNumAudioDevices, "SDL_GetNumAudioDevices")
+            && resolve(lib, a.GetAudioDeviceName, "SDL_GetAudioDeviceName")
+            && resolve(lib, a.OpenAudioDevice, "SDL_OpenAudioDevice")
+            && resolve(lib, a.CloseAudioDevice, "SDL_CloseAudioDevice")
+            && resolve(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice")
+            && resolve(lib, a.LockAudioDevice, "SDL_LockAudioDevice")
+            && resolve(lib, a.UnlockAudioDevice, "SDL_UnlockAudioDevice");
+        resolve(lib, a.TLSCleanup, "SDL_TLSCleanup");
+        if (!ok)
+            return nullptr;
+        // Otherwise SDL catches SIGINT and SIGTERM and the program would no
+        // longer end on them.
+        a.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        a.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kirela");
+        loaded.store(&a);
+        return &a;
+    }();
+    return api;
+}
+
+bool sdlAudioAcquire()
+{
+    const SdlFunctions *api = sdlLibrary();
+    if (!api)
+        return false;
+    const std::lock_guard g(audioMutex);
+    if (audioUsers == 0 && api->InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    ++audioUsers;
+    return true;
+}
+
+void sdlAudioRelease()
+{
+    const SdlFunctions *api = loaded.load();
+    const std::lock_guard g(audioMutex);
+    if (!api || audioUsers == 0)
+        return;
+    if (--audioUsers == 0)
+        api->QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void sdlThreadCleanup()
+{
+    const SdlFunctions *api = loaded.load();
+    if (api && api->TLSCleanup)
+        api->TLSCleanup();
+}
+
+} // namespace platform

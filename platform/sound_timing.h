@@ -1,0 +1,51 @@
+#pragma once
+// When a sound's first frame goes into the device so that it is heard at
+// its due time, and never before it.
+//
+// A frame the audio callback writes at position k of a buffer it fills at
+// time t is heard at t + latency + k / rate, where the latency is what the
+// device's buffer and the sound server add. The output knows a lower bound
+// of that latency for each driver (below); starting the sound `latency`
+// ahead of its due time then brings it to the speaker at the due time or a
+// little after, never earlier.
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// What a driver adds between the callback and the speaker, at least. Every
+// figure is a lower bound found by measuring at a real server's sink: a
+// larger one would let a sound be heard early. Adjust them here only.
+struct DriverLatency {
+    std::string_view driver; // SDL's name for it
+    // The device's own buffer (its length in frames, at its rate) is
+    // always ahead of the buffer being filled.
+    bool buffer;
+    // What the server adds beyond the device's buffer.
+    std::chrono::microseconds server;
+};
+
+inline constexpr DriverLatency DriverLatencies[] = {
+    {"pulseaudio", true, std::chrono::microseconds(5000)},
+    {"pipewire", true, std::chrono::microseconds(0)},
+    {"alsa", true, std::chrono::microseconds(0)},
+    {"jack", true, std::chrono::microseconds(0)},
+    // These write at once: nothing is ahead of the callback.
+    {"disk", false, std::chrono::microseconds(0)},
+    {"dummy", false, std::chrono::microseconds(0)},
+};
+
+// The lower bound of the output's latency for `driver`, with a device
+// buffer of `bufferFrames` at `rate`; nothing for a driver not listed.
+std::chrono::nanoseconds outputLatency(std::string_view driver, int bufferFrames, int rate);
+
+// Frames of silence to write before a sound due at `due` begins, in a
+// buffer filled at `now` by an output of `latency` running at `rate`: 0
+// when the sound is due already. The first frame after them is heard at
+// `due` or up to one frame later (given the latency is a lower bound).
+std::int64_t framesBeforeDue(std::chrono::steady_clock::time_point due, std::chrono::nanoseconds latency,
+                             std::chrono::steady_clock::time_point now, int rate);
+
+} // namespace platform

@@ -1,0 +1,473 @@
+// The sound output on a device of the test's own, which the test pulls from
+// by hand at times of its own clock: when a sound's first frame is heard
+// against its due time; a device that stops asking for data; closing a
+// device that does not answer; and how many sound jobs live however fast
+// the requests come. Also the arithmetic of the start itself.
+
+#include "platform/audio_device.h"
+#include "platform/sound.h"
+#include "platform/sound_job.h"
+#include "platform/sound_timing.h"
+#include "sound_wav.h"
+#include "support/fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int Rate = 48000;
+constexpr int Frames = 512;
+
+// What a device shares with the system that opened it; the test pulls
+// through it for as long as the device is not closed.
+struct DeviceState {
+    std::mutex lock; // the device lock: held while the callback runs
+    platform::AudioCallback callback = nullptr;
+    void *userdata = nullptr;
+    bool closed = false; // under lock
+};
+
+class FakeSystem;
+
+class FakeDevice : public platform::AudioDevice {
+public:
+    FakeDevice(FakeSystem &system, std::shared_ptr<DeviceState> state) : system_(system), state_(std::move(state)) {}
+    platform::DeviceFormat format() const override
+    {
+        platform::DeviceFormat f;
+        f.rate = Rate;
+        f.channels = 2;
+        f.format = AUDIO_F32SYS;
+        f.frames = Frames;
+        return f;
+    }
+    std::chrono::nanoseconds latency() const override;
+    void start() override {}
+    void lock() override { state_->lock.lock(); }
+    void unlock() override { state_->lock.unlock(); }
+    void close() override;
+
+private:
+    FakeSystem &system_;
+    std::shared_ptr<DeviceState> state_;
+};
+
+class FakeSystem : public platform::AudioSystem {
+public:
+    std::unique_ptr<platform::AudioDevice> open(const platform::DeviceFormat &, platform::AudioCallback callback,
+                                                void *userdata) override
+    {
+        auto state = std::make_shared<DeviceState>();
+        state->callback = callback;
+        state->userdata = userdata;
+        const std::lock_guard g(mutex);
+        current = state;
+        ++opens;
+        return std::make_unique<FakeDevice>(*this, state);
+    }
+    Clock::time_point now() const override { return Clock::time_point(std::chrono::nanoseconds(nowNs.load())); }
+    void threadEnds() override
+    {
+        if (inCloser)
+            ++closersEnded;
+    }
+    // Waits for every thread that closes a device to be done with the
+    // system.
+    ~FakeSystem() override
+    {
+        answer();
+        for (int i = 0; i < 1000 && closersEnded.load() < closesBegun.load(); ++i)
+            std::this_thread::sleep_for(10ms);
+    }
+    static thread_local bool inCloser;
+
+    void advance(std::chrono::nanoseconds by) { nowNs += by.count(); }
+
+    // One buffer from the device opened last, at the clock's time; the
+    // left channel, or nothing when that device is closed.
+    std::vector<float> pull()
+    {
+        std::shared_ptr<DeviceState> state;
+        {
+            const std::lock_guard g(mutex);
+            state = current;
+        }
+        if (!state)
+            return {};
+        std::vector<float> buffer(size_t(Frames) * 2, -1.0f);
+        {
+            const std::lock_guard g(state->lock);
+            if (state->closed)
+                return {};
+            state->callback(state->userdata, reinterpret_cast<std::uint8_t *>(buffer.data()),
+                            int(buffer.size() * sizeof(float)));
+        }
+        std::vector<float> left;
+        for (size_t i = 0; i < buffer.size(); i += 2)
+            left.push_back(buffer[i]);
+        return left;
+    }
+
+    // Closing blocks until answer() while set.
+    void hangOnClose(bool on)
+    {
+        const std::lock_guard g(mutex);
+        hang = on;
+    }
+    void answer()
+    {
+        {
+            const std::lock_guard g(mutex);
+            hang = false;
+        }
+        wake.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::shared_ptr<DeviceState> current; // under mutex
+    bool hang = false;                    // under mutex
+    int opens = 0;                        // under mutex
+    std::atomic<int> closesBegun{0};
+    std::atomic<int> closesEnded{0};
+    std::atomic<int> closersEnded{0};
+    std::atomic<std::int64_t> nowNs{std::int64_t(1000) * 1000 * 1000 * 1000};
+    std::chrono::nanoseconds deviceLatency{0};
+};
+
+std::chrono::nanoseconds FakeDevice::latency() const
+{
+    return system_.deviceLatency;
+}
+
+thread_local bool FakeSystem::inCloser = false;
+
+void FakeDevice::close()
+{
+    FakeSystem::inCloser = true;
+    ++system_.closesBegun;
+    {
+        const std::lock_guard g(state_->lock);
+        state_->closed = true;
+    }
+    std::unique_lock lk(system_.mutex);
+    system_.wake.wait(lk, [this] { return !system_.hang; });
+    ++system_.closesEnded;
+}
+
+class CountingOutput : public platform::SdlSoundOutput {
+public:
+    using SdlSoundOutput::SdlSoundOutput;
+    std::atomic<int> alerts{0};
+    void alert() override { ++alerts; }
+};
+
+int firstSound(const std::vector<float> &left)
+{
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (left[i] != 0.0f)
+            return int(i);
+    }
+    return -1;
+}
+
+// Plays `recording` at once; whether its first frames fill the next buffer
+// from its beginning.
+bool playsAtOnce(CountingOutput &out, FakeSystem &system, const QString &recording, const QString &copy)
+{
+    out.playRecording(recording, copy);
+    if (!QTest::qWaitFor([&out] { return out.soundReady(); }))
+        return false;
+    return firstSound(system.pull()) == 0;
+}
+
+} // namespace
+
+class TestSoundDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void framesBeforeDue_data();
+    void framesBeforeDue();
+    void latencyPerDriver();
+    void firstFrameHeardAtDueTime_data();
+    void firstFrameHeardAtDueTime();
+    void preparedRequestGoesOnWhenTheDelayEnds();
+    void deviceThatStopsPullingIsGivenUp();
+    void closingDoesNotWaitForADeviceThatWillNotAnswer_data();
+    void closingDoesNotWaitForADeviceThatWillNotAnswer();
+    void liveJobsBoundedAtAnyRequestRate();
+
+private:
+    QTemporaryDir dir_;
+    QString recording_;
+    QString copy_;
+};
+
+void TestSoundDevice::initTestCase()
+{
+    testsupport::initApp();
+    QVERIFY(dir_.isValid());
+    // A quarter of a second with no silent sample.
+    QList<qint16> samples;
+    for (int i = 0; i < Rate / 4; ++i)
+        samples << qint16(1000 + i % 2000);
+    recording_ = dir_.filePath(QStringLiteral("ba.wav"));
+    QFile f(recording_);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(wavbuild::pcm16(1, Rate, samples));
+    f.close();
+    copy_ = dir_.filePath(QStringLiteral("kopia_ansii.xxx"));
+}
+
+void TestSoundDevice::framesBeforeDue_data()
+{
+    QTest::addColumn<qint64>("dueInUs");
+    QTest::addColumn<qint64>("latencyUs");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<qint64>("frames");
+
+    QTest::newRow("due already") << qint64(-5000) << qint64(0) << 48000 << qint64(0);
+    QTest::newRow("due now") << qint64(0) << qint64(0) << 48000 << qint64(0);
+    QTest::newRow("latency longer than the wait") << qint64(10000) << qint64(20000) << 48000 << qint64(0);
+    QTest::newRow("10 ms at 48 kHz") << qint64(10000) << qint64(0) << 48000 << qint64(480);
+    QTest::newRow("10 ms less 4 ms of latency") << qint64(10000) << qint64(4000) << 48000 << qint64(288);
+    // 1/48000 s is not a whole number of microseconds: rounded up, never
+    // down, so that the frame is never heard early.
+    QTest::newRow("a part of a frame") << qint64(1) << qint64(0) << 48000 << qint64(1);
+    QTest::newRow("1 s at 44.1 kHz") << qint64(1000000) << qint64(0) << 44100 << qint64(44100);
+    QTest::newRow("1 s less 10.67 ms") << qint64(1000000) << qint64(10667) << 48000 << qint64(47488);
+}
+
+void TestSoundDevice::framesBeforeDue()
+{
+    QFETCH(qint64, dueInUs);
+    QFETCH(qint64, latencyUs);
+    QFETCH(int, rate);
+    QFETCH(qint64, frames);
+    const Clock::time_point now = Clock::time_point(std::chrono::seconds(100));
+    const std::int64_t got = platform::framesBeforeDue(now + std::chrono::microseconds(dueInUs),
+                                                       std::chrono::microseconds(latencyUs), now, rate);
+    QCOMPARE(got, frames);
+    // Heard at the due time or within a frame after it.
+    if (got > 0) {
+        const double heardUs = double(latencyUs) + double(got) * 1e6 / rate;
+        QVERIFY(heardUs >= double(dueInUs));
+        QVERIFY(heardUs < double(dueInUs) + 1e6 / rate);
+    }
+}
+
+void TestSoundDevice::latencyPerDriver()
+{
+    // A server's driver counts the device's buffer (512 frames at 48 kHz,
+    // 10.67 ms) at least; a driver that writes at once, or one not known,
+    // counts nothing.
+    QVERIFY(platform::outputLatency("pulseaudio", 512, 48000) >= 10666666ns);
+    QVERIFY(platform::outputLatency("pipewire", 512, 48000) >= 10666666ns);
+    QCOMPARE(platform::outputLatency("disk", 512, 48000).count(), 0);
+    QCOMPARE(platform::outputLatency("no such driver", 512, 48000).count(), 0);
+}
+
+void TestSoundDevice::firstFrameHeardAtDueTime_data()
+{
+    QTest::addColumn<qint64>("dueInUs");
+    QTest::addColumn<qint64>("latencyUs");
+
+    QTest::newRow("within the first buffer") << qint64(5000) << qint64(0);
+    QTest::newRow("three buffers on") << qint64(30000) << qint64(0);
+    QTest::newRow("three buffers on, less the latency") << qint64(30000) << qint64(16000);
+    QTest::newRow("one second on, less a buffer and 5 ms") << qint64(1000000) << qint64(15667);
+    QTest::newRow("due already") << qint64(-20000) << qint64(10667);
+}
+
+void TestSoundDevice::firstFrameHeardAtDueTime()
+{
+    QFETCH(qint64, dueInUs);
+    QFETCH(qint64, latencyUs);
+    FakeSystem system;
+    system.deviceLatency = std::chrono::microseconds(latencyUs);
+    {
+        CountingOutput out(system);
+        out.hold();
+        const Clock::time_point start = system.now();
+        const Clock::time_point due = start + std::chrono::microseconds(dueInUs);
+        out.prepareRecording(recording_, copy_, due);
+        QTRY_VERIFY(out.soundReady());
+
+        // Buffers filled one after another, each at its own time: the frame
+        // k of a buffer filled at t is heard at t + latency + k / rate.
+        const auto buffer = std::chrono::nanoseconds(std::int64_t(Frames) * 1000000000 / Rate);
+        std::int64_t heardNs = -1;
+        for (int i = 0; i < 200 && heardNs < 0; ++i) {
+            const std::vector<float> left = system.pull();
+            QCOMPARE(int(left.size()), Frames);
+            const int k = firstSound(left);
+            if (k >= 0) {
+                heardNs = (system.now() - start).count() + latencyUs * 1000 + std::int64_t(k) * 1000000000 / Rate;
+                // The rest of the buffer is the sound.
+                for (size_t j = size_t(k); j < left.size(); ++j)
+                    QVERIFY(left[j] != 0.0f);
+            }
+            system.advance(buffer);
+        }
+        QVERIFY(heardNs >= 0);
+        const std::int64_t dueNs = std::max<std::int64_t>(dueInUs * 1000, latencyUs * 1000);
+        // Never before its time, and within a frame after it; a sound due
+        // already is heard as soon as the device allows.
+        QVERIFY2(heardNs >= dueNs, qPrintable(QString::number(heardNs - dueNs)));
+        QVERIFY2(heardNs < dueNs + 1000000000 / Rate + 1, qPrintable(QString::number(heardNs - dueNs)));
+        QCOMPARE(out.alerts.load(), 0);
+    }
+}
+
+void TestSoundDevice::preparedRequestGoesOnWhenTheDelayEnds()
+{
+    FakeSystem system;
+    CountingOutput out(system);
+    out.hold();
+    const Clock::time_point due = system.now() + 1s;
+    out.prepareRecording(recording_, copy_, due);
+    QTRY_VERIFY(out.soundReady());
+    platform::SoundJob::resetPeakAlive();
+    const int alive = platform::SoundJob::alive();
+    // The delay's end asks for the same request: nothing new starts.
+    out.playRecordingAt(recording_, copy_, due);
+    QVERIFY(out.soundReady());
+    QCOMPARE(platform::SoundJob::alive(), alive);
+    QCOMPARE(platform::SoundJob::peakAlive(), alive);
+    // Asked ahead of its time, it is a new request, played at once.
+    out.playRecordingAt(recording_, copy_, system.now());
+    QTRY_VERIFY(out.soundReady());
+    QVERIFY(firstSound(system.pull()) == 0);
+    QCOMPARE(out.alerts.load(), 0);
+}
+
+void TestSoundDevice::deviceThatStopsPullingIsGivenUp()
+{
+    FakeSystem system;
+    CountingOutput out(system);
+    out.hold();
+    QVERIFY(playsAtOnce(out, system, recording_, copy_));
+    QVERIFY(out.isOpen());
+
+    // Pulled lately enough: nothing happens, however long the real wait.
+    system.advance(std::chrono::milliseconds(platform::SdlSoundOutput::StallMs - 100));
+    QTest::qWait(200);
+    QVERIFY(out.isOpen());
+    QCOMPARE(out.alerts.load(), 0);
+
+    // Not pulled for longer than the limit while the sound should play.
+    system.advance(200ms);
+    QTRY_COMPARE(out.alerts.load(), 1);
+    QVERIFY(!out.isOpen());
+    QTRY_COMPARE(system.closesEnded.load(), 1);
+    QVERIFY(system.pull().empty());
+
+    // The next request opens a device anew, and it plays.
+    QVERIFY(playsAtOnce(out, system, recording_, copy_));
+    {
+        const std::lock_guard g(system.mutex);
+        QCOMPARE(system.opens, 2);
+    }
+    QCOMPARE(out.alerts.load(), 1);
+    QTRY_VERIFY((system.pull(), !out.busy()));
+
+    // A device that waits for a sound's due time is not given up.
+    out.prepareRecording(recording_, copy_, system.now() + 5s);
+    QTRY_VERIFY(out.soundReady());
+    system.advance(2s);
+    QTest::qWait(200);
+    QVERIFY(out.isOpen());
+    QCOMPARE(out.alerts.load(), 1);
+}
+
+void TestSoundDevice::closingDoesNotWaitForADeviceThatWillNotAnswer_data()
+{
+    QTest::addColumn<bool>("atExit");
+    QTest::newRow("return to the board") << false;
+    QTest::newRow("exit") << true;
+}
+
+void TestSoundDevice::closingDoesNotWaitForADeviceThatWillNotAnswer()
+{
+    QFETCH(bool, atExit);
+    FakeSystem system;
+    {
+        CountingOutput out(system);
+        out.hold();
+        QVERIFY(playsAtOnce(out, system, recording_, copy_));
+        system.hangOnClose(true);
+        if (atExit) {
+            out.close();
+        } else {
+            // The sound is over by the time the board is back.
+            QTRY_VERIFY((system.pull(), !out.busy()));
+            out.release();
+            QTRY_VERIFY(!out.isOpen());
+            out.settle();
+        }
+        // Returned while the device still has not answered.
+        QCOMPARE(system.closesBegun.load(), 1);
+        QCOMPARE(system.closesEnded.load(), 0);
+        QVERIFY(!out.isOpen());
+
+        // A new request opens a new device meanwhile, and plays.
+        QVERIFY(playsAtOnce(out, system, recording_, copy_));
+        QCOMPARE(out.alerts.load(), 0);
+
+        // The device answers at last; the thread left with it ends.
+        system.answer();
+        QTRY_COMPARE(system.closersEnded.load(), 1);
+        QCOMPARE(system.closesEnded.load(), 1);
+        out.close();
+        QTRY_COMPARE(system.closesEnded.load(), 2);
+    }
+}
+
+void TestSoundDevice::liveJobsBoundedAtAnyRequestRate()
+{
+    FakeSystem system;
+    CountingOutput out(system);
+    platform::SoundJob::resetPeakAlive();
+    const int before = platform::SoundJob::alive();
+    // Requests far faster than any device thread keeps up with, mixed with
+    // presentations and returns, and the device pulled meanwhile.
+    for (int i = 0; i < 300; ++i) {
+        if (i % 3 == 0) {
+            out.hold();
+            out.prepareRecording(recording_, copy_, system.now() + 1s);
+        } else {
+            out.playRecording(recording_, copy_);
+        }
+        if (i % 7 == 0)
+            system.pull();
+        if (i % 50 == 0)
+            out.release();
+    }
+    QTRY_VERIFY(out.soundReady());
+    QCOMPARE(firstSound(system.pull()), 0);
+    QVERIFY2(platform::SoundJob::peakAlive() - before <= platform::SdlSoundOutput::MaxSoundJobs,
+             qPrintable(QString::number(platform::SoundJob::peakAlive() - before)));
+    QCOMPARE(out.alerts.load(), 0);
+    out.close();
+    QCOMPARE(platform::SoundJob::alive(), before);
+}
+
+QTEST_MAIN(TestSoundDevice)
+#include "tst_sound_device.moc"
