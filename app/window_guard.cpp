@@ -2,12 +2,15 @@
 
 #include "board/layout.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QApplication>
 #include <QEvent>
-#include <QWindow>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -18,14 +21,17 @@ namespace {
 
 // How often and how long the frame is looked for after a showing. A window
 // manager frames a window within a few tens of milliseconds of its showing,
-// later on a busy machine; without one the frame never comes and the window
-// stays where it is.
+// later on a busy machine: the frame is looked for twenty times a second for
+// half a second, then once a second up to ten seconds after the showing.
+// Some compositors never report a frame (XWayland under a tiling one), and a
+// board left idle there should not wake up twenty times a second for nothing.
 constexpr int FrameCheckInterval = 50;
-constexpr int FrameChecks = 200;
-// On an X display where no window manager has announced itself, only for
-// half a second: no frame will come, and a board left idle should not wake
-// up twenty times a second for nothing.
-constexpr int UnmanagedFrameChecks = 10;
+constexpr int QuickFrameChecks = 10;
+constexpr int SlowFrameCheckInterval = 1000;
+constexpr int FrameChecks = QuickFrameChecks + 10;
+// On an X display where no window manager has announced itself, no frame
+// will come: the quick checks alone.
+constexpr int UnmanagedFrameChecks = QuickFrameChecks;
 
 // Whether the X server has a window manager that announces itself the
 // usual way (_NET_SUPPORTING_WM_CHECK on the root window). Other platforms
@@ -61,6 +67,38 @@ bool x11WindowManagerMissing()
 
 constexpr Qt::WindowStates Enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
 
+// The toolkit drops a press on a window blocked by a modal one before any
+// event reaches it; on X11 the press is seen here, as the server sends it.
+// A compositor that activates the window it pressed is seen through the
+// focus change instead.
+class BlockedPressWatch : public QAbstractNativeEventFilter {
+public:
+    explicit BlockedPressWatch(WindowGuard *guard) : guard_(guard) {}
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_BUTTON_PRESS)
+            return false;
+        const xcb_window_t pressed = reinterpret_cast<const xcb_button_press_event_t *>(event)->event;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->handle() && window->winId() == pressed) {
+                QPointer<QWindow> target(window);
+                QMetaObject::invokeMethod(
+                    guard_, [guard = guard_, target] { guard->BlockedWindowActivated(target); },
+                    Qt::QueuedConnection);
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    WindowGuard *guard_;
+};
+
 } // namespace
 
 WindowGuard::WindowGuard(QWidget *window, Rules rules)
@@ -72,6 +110,20 @@ WindowGuard::WindowGuard(QWidget *window, Rules rules)
     FrameTimer->setInterval(FrameCheckInterval);
     connect(FrameTimer, &QTimer::timeout, this, &WindowGuard::FrameTimerTimer);
     window->installEventFilter(this);
+    if (rules & StayAboveBlocked) {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+                &WindowGuard::BlockedWindowActivated);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            pressWatch_ = std::make_unique<BlockedPressWatch>(this);
+            qApp->installNativeEventFilter(pressWatch_.get());
+        }
+    }
+}
+
+WindowGuard::~WindowGuard()
+{
+    if (pressWatch_ && qApp)
+        qApp->removeNativeEventFilter(pressWatch_.get());
 }
 
 WindowGuard *WindowGuard::install(QWidget *window, Rules rules)
@@ -126,6 +178,8 @@ void WindowGuard::FrameTimerTimer()
     if (frameOf(window_).isNull()) {
         if (++frameChecks_ >= frameCheckLimit_)
             FrameTimer->stop();
+        else if (frameChecks_ == QuickFrameChecks)
+            FrameTimer->setInterval(SlowFrameCheckInterval);
         return;
     }
     FrameTimer->stop();
@@ -159,6 +213,35 @@ void WindowGuard::StateChange()
     }
 }
 
+bool WindowGuard::blocks(const QWindow *other) const
+{
+    if (!other || !window_->isVisible() || !window_->isModal())
+        return false;
+    const QWindow *own = window_->windowHandle();
+    if (!own || QApplication::activeModalWidget() != window_)
+        return false;
+    // Its own menus, lists and the windows it opened are not blocked.
+    if (other->type() == Qt::Popup || other->type() == Qt::ToolTip)
+        return false;
+    for (const QWindow *w = other; w; w = w->transientParent()) {
+        if (w == own)
+            return false;
+    }
+    if (window_->windowModality() == Qt::WindowModal) {
+        const QWidget *parent = window_->parentWidget();
+        return parent && parent->window()->windowHandle() == other;
+    }
+    return true;
+}
+
+void WindowGuard::BlockedWindowActivated(QWindow *window)
+{
+    if (!(rules_ & StayAboveBlocked) || !blocks(window))
+        return;
+    window_->raise();
+    window_->activateWindow();
+}
+
 bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != window_)
@@ -172,7 +255,7 @@ bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
         if ((rules_ & KeepFrameOnScreen) && !event->spontaneous()) {
             frameChecks_ = 0;
             frameCheckLimit_ = x11WindowManagerMissing() ? UnmanagedFrameChecks : FrameChecks;
-            FrameTimer->start();
+            FrameTimer->start(FrameCheckInterval);
         }
         break;
     case QEvent::Hide:

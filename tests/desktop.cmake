@@ -20,3 +20,9 @@ if(NOT KIRELA_SANITIZE)
            COMMAND ${PROJECT_SOURCE_DIR}/tools/check-package ${PROJECT_BINARY_DIR})
   set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
+
+# The program under a real compositor (sway, native and through XWayland)
+# and against a real sound server (PipeWire killed and started again): the
+# label "real-desktop" picks them out. Each starts servers of its own, so
+# they run alone.
+set_tests_properties(tst_sway tst_sound_server PROPERTIES LABELS real-desktop RUN_SERIAL TRUE)

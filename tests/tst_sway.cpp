@@ -1,0 +1,411 @@
+// The real program under sway, a tiling compositor that raises a window
+// when it is pressed and keeps no dialog above its parent on its own.
+// sway runs headless, as an unprivileged user, in a private runtime folder;
+// the presses are sway's own pointer (its seat's cursor commands), and what
+// is focused and on top is read from sway's tree. The program runs once
+// natively on Wayland and once through XWayland.
+//
+// With "Ustawienia" or the about window open, a press on the board must
+// bring the dialog back on top and active; otherwise the board covers it
+// and ignores every press, and the program looks frozen.
+
+#include "support/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The unprivileged user sway runs as when the tests run as root.
+constexpr uid_t Nobody = 65534;
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// One window of the program as sway sees it.
+struct View {
+    QString name;
+    bool focused = false;
+    QRect content;  // on the output
+    QRect outer;    // with sway's border
+    int stack = -1; // place among the floating windows, higher is on top
+    bool floating = false;
+};
+
+class Sway {
+public:
+    ~Sway() { stop(); }
+
+    bool start()
+    {
+        for (const char *program : {"sway", "swaymsg", "Xwayland"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+                error_ = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program));
+                return false;
+            }
+        }
+        const bool root = ::geteuid() == 0;
+        if (root && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+            error_ = QStringLiteral("setpriv is not installed: sway cannot leave root");
+            return false;
+        }
+        runtime_ = dir_.path() + QStringLiteral("/runtime");
+        QDir().mkpath(runtime_);
+        QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString config = dir_.path() + QStringLiteral("/config");
+        {
+            QFile f(config);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write("output HEADLESS-1 resolution 1366x768 position 0 0\n"
+                    "xwayland enable\n"
+                    "focus_follows_mouse no\n"
+                    "seat seat0 hide_cursor 0\n");
+        }
+        QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+        if (root) {
+            // Only the runtime folder is sway's; the rest it reads.
+            if (::chown(runtime_.toLocal8Bit().constData(), Nobody, Nobody) != 0
+                || ::chmod(dir_.path().toLocal8Bit().constData(), 0755) != 0) {
+                error_ = QStringLiteral("cannot hand the runtime folder to uid %1").arg(Nobody);
+                return false;
+            }
+        }
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        sway_.setProcessEnvironment(env);
+        sway_.setProcessChannelMode(QProcess::MergedChannels);
+        sway_.setStandardOutputFile(dir_.path() + QStringLiteral("/sway.log"));
+        const QStringList swayArgs{QStringLiteral("-c"), config};
+        if (root) {
+            sway_.start(QStringLiteral("setpriv"),
+                        QStringList{QStringLiteral("--reuid=%1").arg(Nobody),
+                                    QStringLiteral("--regid=%1").arg(Nobody),
+                                    QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                    QStringLiteral("sway")}
+                            + swayArgs);
+        } else {
+            sway_.start(QStringLiteral("sway"), swayArgs);
+        }
+        if (!sway_.waitForStarted()) {
+            error_ = QStringLiteral("sway did not start");
+            return false;
+        }
+        const bool up = waitFor([&] {
+            if (sway_.state() == QProcess::NotRunning)
+                return true;
+            const QStringList sockets = QDir(runtime_).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+            if (sockets.isEmpty() || !QFile::exists(runtime_ + QStringLiteral("/wayland-1")))
+                return false;
+            ipc_ = runtime_ + QLatin1Char('/') + sockets.first();
+            return true;
+        });
+        if (!up || sway_.state() == QProcess::NotRunning) {
+            error_ = QStringLiteral("sway did not come up: ") + log();
+            return false;
+        }
+        // The X display sway's XWayland answers on, from sway's own
+        // environment.
+        const QString displayFile = runtime_ + QStringLiteral("/display");
+        msg({QStringLiteral("exec"), QStringLiteral("echo $DISPLAY > ") + displayFile});
+        waitFor([&] { return QFileInfo(displayFile).size() > 0; });
+        QFile f(displayFile);
+        if (f.open(QIODevice::ReadOnly))
+            display_ = QString::fromLocal8Bit(f.readAll()).trimmed();
+        return true;
+    }
+
+    void stop()
+    {
+        if (sway_.state() != QProcess::NotRunning) {
+            sway_.terminate();
+            if (!sway_.waitForFinished(5000)) {
+                sway_.kill();
+                sway_.waitForFinished();
+            }
+        }
+    }
+
+    QString error() const { return error_; }
+    QString log() const
+    {
+        QFile f(dir_.path() + QStringLiteral("/sway.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(2000)) : QString();
+    }
+    QString waylandDisplay() const { return runtime_ + QStringLiteral("/wayland-1"); }
+    QString xDisplay() const { return display_; }
+
+    QByteArray msg(const QStringList &args) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-s"), ipc_} + args);
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return p.readAllStandardOutput();
+    }
+
+    // A press and release of the left button at `at` on the output.
+    void click(QPoint at) const
+    {
+        const QString seat = QStringLiteral("seat0");
+        msg({QStringLiteral("seat"), seat, QStringLiteral("cursor"), QStringLiteral("set"),
+             QString::number(at.x()), QString::number(at.y())});
+        msg({QStringLiteral("seat"), seat, QStringLiteral("cursor"), QStringLiteral("press"),
+             QStringLiteral("button1")});
+        msg({QStringLiteral("seat"), seat, QStringLiteral("cursor"), QStringLiteral("release"),
+             QStringLiteral("button1")});
+    }
+
+    // The windows of process `pid`, by name.
+    QList<View> viewsOf(qint64 pid) const
+    {
+        QList<View> views;
+        const QJsonObject tree = QJsonDocument::fromJson(msg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
+        collect(tree, pid, views, -1, false);
+        return views;
+    }
+
+private:
+    static QRect rectOf(const QJsonObject &o)
+    {
+        return QRect(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
+                     o.value(QStringLiteral("width")).toInt(), o.value(QStringLiteral("height")).toInt());
+    }
+
+    static void collect(const QJsonObject &node, qint64 pid, QList<View> &views, int stack, bool floating)
+    {
+        if (node.value(QStringLiteral("pid")).toInteger() == pid) {
+            View v;
+            v.name = node.value(QStringLiteral("name")).toString().trimmed();
+            v.focused = node.value(QStringLiteral("focused")).toBool();
+            v.outer = rectOf(node.value(QStringLiteral("rect")).toObject());
+            const QRect inner = rectOf(node.value(QStringLiteral("window_rect")).toObject());
+            v.content = inner.translated(v.outer.topLeft());
+            v.stack = stack;
+            v.floating = floating;
+            views << v;
+        }
+        const QJsonArray tiled = node.value(QStringLiteral("nodes")).toArray();
+        for (const QJsonValue &child : tiled)
+            collect(child.toObject(), pid, views, -1, false);
+        const QJsonArray floatingNodes = node.value(QStringLiteral("floating_nodes")).toArray();
+        for (int i = 0; i < floatingNodes.size(); ++i)
+            collect(floatingNodes[i].toObject(), pid, views, i, true);
+    }
+
+    QTemporaryDir dir_;
+    QProcess sway_;
+    QString runtime_;
+    QString ipc_;
+    QString display_;
+    QString error_;
+};
+
+View find(const QList<View> &views, const std::function<bool(const QString &)> &named)
+{
+    for (const View &v : views) {
+        if (named(v.name))
+            return v;
+    }
+    return View();
+}
+
+// A point on the board that the dialog does not cover.
+QPoint freeSpot(const View &board, const View &dialog)
+{
+    const QRect b = board.content.adjusted(20, 40, -20, -20);
+    const QList<QPoint> candidates{b.bottomLeft(), b.bottomRight(), b.topRight(), b.topLeft(),
+                                   QPoint(b.left(), b.center().y()), QPoint(b.right(), b.center().y()),
+                                   QPoint(b.center().x(), b.bottom())};
+    for (const QPoint &p : candidates) {
+        if (!dialog.outer.adjusted(-5, -5, 5, 5).contains(p))
+            return p;
+    }
+    return QPoint(-1, -1);
+}
+
+QString describe(const QList<View> &views)
+{
+    QStringList parts;
+    for (const View &v : views) {
+        parts << QStringLiteral("\"%1\" focused=%2 floating=%3 stack=%4 at %5,%6 %7x%8")
+                     .arg(v.name)
+                     .arg(v.focused)
+                     .arg(v.floating)
+                     .arg(v.stack)
+                     .arg(v.outer.x())
+                     .arg(v.outer.y())
+                     .arg(v.outer.width())
+                     .arg(v.outer.height());
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class TestSway : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { sway_.reset(); }
+    void dialogStaysAboveBoard_data();
+    void dialogStaysAboveBoard();
+
+private:
+    std::unique_ptr<Sway> sway_;
+};
+
+void TestSway::initTestCase()
+{
+    testsupport::initApp();
+    sway_ = std::make_unique<Sway>();
+    if (!sway_->start()) {
+        const QString why = sway_->error();
+        sway_.reset();
+        QSKIP(qPrintable(why));
+    }
+}
+
+void TestSway::dialogStaysAboveBoard_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("Wayland") << QStringLiteral("wayland");
+    QTest::newRow("XWayland") << QStringLiteral("xcb");
+}
+
+void TestSway::dialogStaysAboveBoard()
+{
+    QFETCH(QString, platform);
+    if (platform == QLatin1String("xcb") && sway_->xDisplay().isEmpty())
+        QSKIP("sway gave no X display");
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    testsupport::writeRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"),
+                                 {QStringLiteral("ma.wav"), QStringLiteral("me.wav"), QStringLiteral("mi.wav")});
+    const QString runtime = work.path() + QStringLiteral("/runtime");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(QDir().mkpath(work.path() + QStringLiteral("/temp")));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("TEMP"), work.path() + QStringLiteral("/temp"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    if (platform == QLatin1String("wayland")) {
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), sway_->waylandDisplay());
+        env.remove(QStringLiteral("DISPLAY"));
+    } else {
+        env.insert(QStringLiteral("DISPLAY"), sway_->xDisplay());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
+    QProcess kirela;
+    kirela.setProcessEnvironment(env);
+    kirela.setWorkingDirectory(work.path());
+    kirela.setProcessChannelMode(QProcess::MergedChannels);
+    kirela.start(QStringLiteral(KIRELA_BINARY), {});
+    QVERIFY(kirela.waitForStarted());
+    auto stop = qScopeGuard([&] {
+        kirela.kill();
+        kirela.waitForFinished();
+    });
+    const qint64 pid = kirela.processId();
+
+    View board;
+    QVERIFY2(waitFor([&] {
+        const QList<View> views = sway_->viewsOf(pid);
+        if (views.size() != 1 || views.first().content.width() < 100)
+            return false;
+        board = views.first();
+        return board.focused;
+    }), qPrintable(QStringLiteral("no board: ") + describe(sway_->viewsOf(pid)) + QLatin1Char('\n')
+                   + QString::fromLocal8Bit(kirela.readAll())));
+
+    struct Dialog {
+        const char *what;
+        QPoint menu; // the menu item, from the board's top left
+        std::function<bool(const QString &)> named;
+    };
+    const QList<Dialog> dialogs{
+        {"the settings", QPoint(30, 8), [](const QString &n) { return n == QLatin1String("Parametry"); }},
+        {"the about window", QPoint(125, 8), [](const QString &n) { return n.contains(QLatin1String("O programie")); }},
+    };
+    for (const Dialog &d : dialogs) {
+        sway_->click(board.content.topLeft() + d.menu);
+        View dialog;
+        QVERIFY2(waitFor([&] {
+            dialog = find(sway_->viewsOf(pid), d.named);
+            return dialog.focused;
+        }), qPrintable(QStringLiteral("%1 did not open: ").arg(QLatin1String(d.what))
+                       + describe(sway_->viewsOf(pid))));
+
+        // A press on the board, beside the dialog: sway focuses the board
+        // and raises it; the program brings the dialog back on top.
+        board = find(sway_->viewsOf(pid), [&](const QString &n) { return !d.named(n); });
+        const QPoint spot = freeSpot(board, dialog);
+        QVERIFY2(spot.x() >= 0, qPrintable(QStringLiteral("no free spot: ") + describe(sway_->viewsOf(pid))));
+        sway_->click(spot);
+        QList<View> views;
+        const bool back = waitFor([&] {
+            views = sway_->viewsOf(pid);
+            const View dl = find(views, d.named);
+            const View bd = find(views, [&](const QString &n) { return !d.named(n); });
+            return dl.focused && (!bd.floating || dl.stack > bd.stack);
+        });
+        QVERIFY2(back, qPrintable(QStringLiteral("%1 stayed behind the board: ").arg(QLatin1String(d.what))
+                                  + describe(views)));
+        // Stays so: the compositor does not take it back.
+        QThread::msleep(300);
+        views = sway_->viewsOf(pid);
+        QVERIFY2(find(views, d.named).focused, qPrintable(describe(views)));
+
+        // Closed by its OK button (Escape for the about window), the board
+        // has the focus again.
+        sway_->msg({QStringLiteral("kill")});
+        if (!waitFor([&] { return find(sway_->viewsOf(pid), d.named).name.isEmpty(); }, 3000)) {
+            dialog = find(sway_->viewsOf(pid), d.named);
+            // The settings refuse a close request: their OK closes them.
+            sway_->click(dialog.content.topLeft() + QPoint(27 + 55, 415 + 23));
+        }
+        QVERIFY2(waitFor([&] { return find(sway_->viewsOf(pid), d.named).name.isEmpty(); }),
+                 qPrintable(QStringLiteral("%1 did not close: ").arg(QLatin1String(d.what))
+                            + describe(sway_->viewsOf(pid))));
+        QVERIFY(waitFor([&] {
+            const QList<View> now = sway_->viewsOf(pid);
+            return now.size() == 1 && now.first().focused;
+        }));
+        board = sway_->viewsOf(pid).value(0);
+    }
+}
+
+QTEST_MAIN(TestSway)
+#include "tst_sway.moc"
