@@ -30,6 +30,9 @@ namespace {
 
 // The unprivileged user sway runs as when the tests run as root.
 constexpr uid_t Nobody = 65534;
+// sway's one output.
+constexpr int Width = 1366;
+constexpr int Height = 768;
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000)
 {
@@ -77,10 +80,8 @@ public:
             QFile f(config);
             if (!f.open(QIODevice::WriteOnly))
                 return false;
-            f.write("output HEADLESS-1 resolution 1366x768 position 0 0\n"
-                    "xwayland enable\n"
-                    "focus_follows_mouse no\n"
-                    "seat seat0 hide_cursor 0\n");
+            f.write(QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0\n").arg(Width).arg(Height).toLatin1());
+            f.write("xwayland enable\nfocus_follows_mouse no\n");
         }
         QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
         if (root) {
@@ -129,6 +130,22 @@ public:
             error_ = QStringLiteral("sway did not come up: ") + log();
             return false;
         }
+        // A pointer to press with: sway headless has none of its own.
+#ifdef KIRELA_VIRTUAL_POINTER
+        QProcessEnvironment pointerEnv = QProcessEnvironment::systemEnvironment();
+        pointerEnv.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay());
+        pointer_.setProcessEnvironment(pointerEnv);
+        pointer_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pointer_.start(QStringLiteral(KIRELA_VIRTUAL_POINTER),
+                       {QString::number(Width), QString::number(Height)});
+        if (!pointer_.waitForStarted() || !answered("READY")) {
+            error_ = QStringLiteral("the virtual pointer did not start");
+            return false;
+        }
+#else
+        error_ = QStringLiteral("built without wayland-client: no pointer to press with");
+        return false;
+#endif
         // The X display sway's XWayland answers on, from sway's own
         // environment.
         const QString displayFile = runtime_ + QStringLiteral("/display");
@@ -142,6 +159,13 @@ public:
 
     void stop()
     {
+        if (pointer_.state() != QProcess::NotRunning) {
+            pointer_.closeWriteChannel();
+            if (!pointer_.waitForFinished(5000)) {
+                pointer_.kill();
+                pointer_.waitForFinished();
+            }
+        }
         if (sway_.state() != QProcess::NotRunning) {
             sway_.terminate();
             if (!sway_.waitForFinished(5000)) {
@@ -171,16 +195,12 @@ public:
         return p.readAllStandardOutput();
     }
 
-    // A press and release of the left button at `at` on the output.
-    void click(QPoint at) const
+    // A press and release of the left button at `at` on the output, by
+    // the virtual pointer.
+    bool click(QPoint at)
     {
-        const QString seat = QStringLiteral("seat0");
-        msg({QStringLiteral("seat"), seat, QStringLiteral("cursor"), QStringLiteral("set"),
-             QString::number(at.x()), QString::number(at.y())});
-        msg({QStringLiteral("seat"), seat, QStringLiteral("cursor"), QStringLiteral("press"),
-             QStringLiteral("button1")});
-        msg({QStringLiteral("seat"), seat, QStringLiteral("cursor"), QStringLiteral("release"),
-             QStringLiteral("button1")});
+        return command(QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()))
+               && command(QStringLiteral("click"));
     }
 
     // The windows of process `pid`, by name.
@@ -193,6 +213,23 @@ public:
     }
 
 private:
+    bool answered(const char *word)
+    {
+        QByteArray got;
+        const bool ok = waitFor([&] {
+            pointer_.waitForReadyRead(20);
+            got += pointer_.readAll();
+            return got.contains(word) || pointer_.state() == QProcess::NotRunning;
+        });
+        return ok && got.contains(word);
+    }
+
+    bool command(const QString &line)
+    {
+        pointer_.write(line.toLatin1() + '\n');
+        return answered("OK");
+    }
+
     static QRect rectOf(const QJsonObject &o)
     {
         return QRect(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
@@ -222,6 +259,7 @@ private:
 
     QTemporaryDir dir_;
     QProcess sway_;
+    QProcess pointer_;
     QString runtime_;
     QString ipc_;
     QString display_;
@@ -353,14 +391,17 @@ void TestSway::dialogStaysAboveBoard()
     struct Dialog {
         const char *what;
         QPoint menu; // the menu item, from the board's top left
+        QPoint ok;   // its OK button, from the dialog's top left
         std::function<bool(const QString &)> named;
     };
     const QList<Dialog> dialogs{
-        {"the settings", QPoint(30, 8), [](const QString &n) { return n == QLatin1String("Parametry"); }},
-        {"the about window", QPoint(125, 8), [](const QString &n) { return n.contains(QLatin1String("O programie")); }},
+        {"the settings", QPoint(30, 8), QPoint(27 + 55, 415 + 23),
+         [](const QString &n) { return n == QLatin1String("Parametry"); }},
+        {"the about window", QPoint(125, 8), QPoint(223 + 55, 468 + 14),
+         [](const QString &n) { return n.contains(QLatin1String("O programie")); }},
     };
     for (const Dialog &d : dialogs) {
-        sway_->click(board.content.topLeft() + d.menu);
+        QVERIFY(sway_->click(board.content.topLeft() + d.menu));
         View dialog;
         QVERIFY2(waitFor([&] {
             dialog = find(sway_->viewsOf(pid), d.named);
@@ -373,7 +414,7 @@ void TestSway::dialogStaysAboveBoard()
         board = find(sway_->viewsOf(pid), [&](const QString &n) { return !d.named(n); });
         const QPoint spot = freeSpot(board, dialog);
         QVERIFY2(spot.x() >= 0, qPrintable(QStringLiteral("no free spot: ") + describe(sway_->viewsOf(pid))));
-        sway_->click(spot);
+        QVERIFY(sway_->click(spot));
         QList<View> views;
         const bool back = waitFor([&] {
             views = sway_->viewsOf(pid);
@@ -388,14 +429,9 @@ void TestSway::dialogStaysAboveBoard()
         views = sway_->viewsOf(pid);
         QVERIFY2(find(views, d.named).focused, qPrintable(describe(views)));
 
-        // Closed by its OK button (Escape for the about window), the board
-        // has the focus again.
-        sway_->msg({QStringLiteral("kill")});
-        if (!waitFor([&] { return find(sway_->viewsOf(pid), d.named).name.isEmpty(); }, 3000)) {
-            dialog = find(sway_->viewsOf(pid), d.named);
-            // The settings refuse a close request: their OK closes them.
-            sway_->click(dialog.content.topLeft() + QPoint(27 + 55, 415 + 23));
-        }
+        // Closed by its OK button, the board has the focus again.
+        dialog = find(sway_->viewsOf(pid), d.named);
+        QVERIFY(sway_->click(dialog.content.topLeft() + d.ok));
         QVERIFY2(waitFor([&] { return find(sway_->viewsOf(pid), d.named).name.isEmpty(); }),
                  qPrintable(QStringLiteral("%1 did not close: ").arg(QLatin1String(d.what))
                             + describe(sway_->viewsOf(pid))));
