@@ -109,6 +109,11 @@ WindowGuard::WindowGuard(QWidget *window, Rules rules)
     FrameTimer->setObjectName(QStringLiteral("FrameTimer"));
     FrameTimer->setInterval(FrameCheckInterval);
     connect(FrameTimer, &QTimer::timeout, this, &WindowGuard::FrameTimerTimer);
+    ActivationTimer = new QTimer(this);
+    ActivationTimer->setObjectName(QStringLiteral("ActivationTimer"));
+    ActivationTimer->setInterval(250);
+    ActivationTimer->setSingleShot(true);
+    connect(ActivationTimer, &QTimer::timeout, this, &WindowGuard::ActivationTimerTimer);
     window->installEventFilter(this);
     if (rules & StayAboveBlocked) {
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
@@ -240,6 +245,25 @@ void WindowGuard::BlockedWindowActivated(QWindow *window)
         return;
     window_->raise();
     window_->activateWindow();
+    ActivationTimer->start();
+}
+
+void WindowGuard::ActivationTimerTimer()
+{
+    if (!window_->isVisible() || !window_->isModal() || QApplication::activeModalWidget() != window_)
+        return;
+    QWindow *own = window_->windowHandle();
+    if (!own || QGuiApplication::focusWindow() == own
+        || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    const auto id = xcb_window_t(own->winId());
+    xcb_unmap_window(c, id);
+    xcb_map_window(c, id);
+    xcb_flush(c);
 }
 
 bool WindowGuard::eventFilter(QObject *watched, QEvent *event)

@@ -65,8 +65,14 @@ public:
     // `window` was activated or pressed: if this modal window blocks it,
     // this one is raised and activated again.
     void BlockedWindowActivated(QWindow *window);
+    // A quarter of a second after such a request: a window manager that
+    // only marks the window as asking for attention (sway by default) has
+    // left the focus elsewhere; on X11 the window is then mapped anew,
+    // which such a window manager answers by focusing it on top.
+    void ActivationTimerTimer();
 
     QTimer *FrameTimer = nullptr;
+    QTimer *ActivationTimer = nullptr;
 
     ~WindowGuard() override;
 

@@ -1,13 +1,16 @@
-// The real program under sway, a tiling compositor that raises a window
-// when it is pressed and keeps no dialog above its parent on its own.
-// sway runs headless, as an unprivileged user, in a private runtime folder;
-// the presses are sway's own pointer (its seat's cursor commands), and what
-// is focused and on top is read from sway's tree. The program runs once
-// natively on Wayland and once through XWayland.
+// The real program's dialogs stay above its board on desktops that do not
+// keep a dialog above its parent on their own. A press on the board while
+// "Ustawienia" or the about window is open must bring the dialog back on
+// top and active; otherwise the board covers it and ignores every press,
+// and the program looks frozen.
 //
-// With "Ustawienia" or the about window open, a press on the board must
-// bring the dialog back on top and active; otherwise the board covers it
-// and ignores every press, and the program looks frozen.
+// sway: a tiling compositor that raises whatever is pressed. It runs
+// headless, as an unprivileged user, in a private runtime folder; a virtual
+// pointer client presses, and sway's tree tells what is focused and on top.
+// The program runs natively on Wayland and through XWayland.
+// twm: an X11 window manager that stacks no transient window on its own.
+// The board is raised over the dialog as its title bar would raise it,
+// then pressed; xdotool presses, and the X server tells focus and stacking.
 
 #include "support/fixture.h"
 
@@ -53,13 +56,29 @@ struct View {
     QRect outer;    // with sway's border
     int stack = -1; // place among the floating windows, higher is on top
     bool floating = false;
+    QString id; // the X window, under an X11 window manager
 };
 
-class Sway {
+// A desktop the program runs on, as the test sees it.
+class Desktop {
 public:
-    ~Sway() { stop(); }
+    virtual ~Desktop() = default;
+    virtual bool start() = 0;
+    virtual QString error() const = 0;
+    // The program's environment for `platform` ("wayland" or "xcb").
+    virtual void prepare(QProcessEnvironment &env, const QString &platform) const = 0;
+    virtual QList<View> viewsOf(qint64 pid) const = 0;
+    virtual bool click(QPoint at) = 0;
+    // Raises the board as the desktop itself would at a press on its title
+    // bar; false where the press on the board raises it already.
+    virtual bool raise(const View &) { return false; }
+};
 
-    bool start()
+class Sway : public Desktop {
+public:
+    ~Sway() override { stop(); }
+
+    bool start() override
     {
         for (const char *program : {"sway", "swaymsg", "Xwayland"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
@@ -175,7 +194,17 @@ public:
         }
     }
 
-    QString error() const { return error_; }
+    QString error() const override { return error_; }
+    void prepare(QProcessEnvironment &env, const QString &platform) const override
+    {
+        if (platform == QLatin1String("wayland")) {
+            env.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay());
+            env.remove(QStringLiteral("DISPLAY"));
+        } else {
+            env.insert(QStringLiteral("DISPLAY"), xDisplay());
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
+    }
     QString log() const
     {
         QFile f(dir_.path() + QStringLiteral("/sway.log"));
@@ -197,14 +226,14 @@ public:
 
     // A press and release of the left button at `at` on the output, by
     // the virtual pointer.
-    bool click(QPoint at)
+    bool click(QPoint at) override
     {
         return command(QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()))
                && command(QStringLiteral("click"));
     }
 
     // The windows of process `pid`, by name.
-    QList<View> viewsOf(qint64 pid) const
+    QList<View> viewsOf(qint64 pid) const override
     {
         QList<View> views;
         const QJsonObject tree = QJsonDocument::fromJson(msg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
@@ -266,6 +295,188 @@ private:
     QString error_;
 };
 
+struct Ran {
+    int status = -1;
+    QString out;
+};
+
+Ran run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Ran r;
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    return r;
+}
+
+// Xvfb with twm, placing new windows where they ask to be.
+class Twm : public Desktop {
+public:
+    ~Twm() override
+    {
+        for (QProcess *p : {&twm_, &server_}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000)) {
+                    p->kill();
+                    p->waitForFinished();
+                }
+            }
+        }
+    }
+
+    bool start() override
+    {
+        for (const char *program : {"Xvfb", "twm", "xdotool", "xwininfo"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+                error_ = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program));
+                return false;
+            }
+        }
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(Width).arg(Height),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        QByteArray number;
+        if (!server_.waitForStarted() || !waitFor([&] {
+                server_.waitForReadyRead(50);
+                number += server_.readAllStandardOutput();
+                return number.contains('\n') || server_.state() == QProcess::NotRunning;
+            }) || !number.contains('\n')) {
+            error_ = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("DISPLAY"), display_);
+        env_.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        const QString rc = dir_.path() + QStringLiteral("/twmrc");
+        QFile f(rc);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        // The X server's own font, so that no font package is needed.
+        f.write("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
+                "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
+        f.close();
+        twm_.setProcessEnvironment(env_);
+        twm_.setStandardOutputFile(QProcess::nullDevice());
+        twm_.setStandardErrorFile(QProcess::nullDevice());
+        twm_.start(QStringLiteral("twm"), {QStringLiteral("-f"), rc});
+        // twm is in charge once it redirects the root window's children:
+        // a second manager is then refused.
+        if (!twm_.waitForStarted() || !waitFor([&] {
+                return run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}, env_)
+                           .out.contains(QLatin1String("child"))
+                       && twm_.state() == QProcess::Running;
+            })) {
+            error_ = QStringLiteral("twm did not start");
+            return false;
+        }
+        QThread::msleep(300);
+        return twm_.state() == QProcess::Running;
+    }
+
+    QString error() const override { return error_; }
+
+    void prepare(QProcessEnvironment &env, const QString &) const override
+    {
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
+
+    QList<View> viewsOf(qint64 pid) const override
+    {
+        QList<View> views;
+        const Ran found = run(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--pid"), QString::number(pid)}, env_);
+        if (found.status != 0)
+            return views;
+        const QString focus = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, env_).out;
+        // The root's children, bottom first: twm's frames.
+        QStringList stacking;
+        const Ran root = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}, env_);
+        for (const QString &line : root.out.split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QLatin1String("0x")))
+                stacking << t.section(QLatin1Char(' '), 0, 0);
+        }
+        for (const QString &id : found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            View v;
+            v.id = id;
+            v.name = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, env_).out.trimmed();
+            v.focused = id == focus;
+            const Ran info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, env_);
+            for (const QString &line : info.out.split(QLatin1Char('\n'))) {
+                const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
+                const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+                if (key == QLatin1String("Absolute upper-left X"))
+                    v.content.moveLeft(value);
+                else if (key == QLatin1String("Absolute upper-left Y"))
+                    v.content.moveTop(value);
+                else if (key == QLatin1String("Width"))
+                    v.content.setWidth(value);
+                else if (key == QLatin1String("Height"))
+                    v.content.setHeight(value);
+            }
+            v.outer = v.content.adjusted(-2, -25, 2, 2);
+            v.stack = stacking.indexOf(frameOf(id));
+            v.floating = true;
+            views << v;
+        }
+        return views;
+    }
+
+    bool click(QPoint at) override
+    {
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}, env_)
+                   .status == 0;
+    }
+
+    bool raise(const View &board) override
+    {
+        // The board's frame goes on top.
+        return !board.id.isEmpty()
+               && run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), frameOf(board.id)}, env_)
+                          .status == 0;
+    }
+
+private:
+    // The top-level ancestor of window `id` (decimal): twm's frame, in hex.
+    QString frameOf(const QString &id) const
+    {
+        QString current = QStringLiteral("0x") + QString::number(id.toULongLong(), 16);
+        for (int depth = 0; depth < 8; ++depth) {
+            const Ran tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), current, QStringLiteral("-tree")}, env_);
+            const qsizetype at = tree.out.indexOf(QLatin1String("Parent window id: "));
+            if (at < 0)
+                return current;
+            const QString parent = tree.out.mid(at + 18).section(QLatin1Char(' '), 0, 0);
+            if (tree.out.mid(at).section(QLatin1Char('\n'), 0, 0).contains(QLatin1String("(the root window)")))
+                return current;
+            current = parent;
+        }
+        return current;
+    }
+
+    QTemporaryDir dir_;
+    QProcess server_;
+    QProcess twm_;
+    QString display_;
+    QProcessEnvironment env_;
+    QString error_;
+};
+
 View find(const QList<View> &views, const std::function<bool(const QString &)> &named)
 {
     for (const View &v : views) {
@@ -308,42 +519,36 @@ QString describe(const QList<View> &views)
 
 } // namespace
 
-class TestSway : public QObject {
+class TestDialogOnTop : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase() { sway_.reset(); }
+    void initTestCase() { testsupport::initApp(); }
     void dialogStaysAboveBoard_data();
     void dialogStaysAboveBoard();
-
-private:
-    std::unique_ptr<Sway> sway_;
 };
 
-void TestSway::initTestCase()
+void TestDialogOnTop::dialogStaysAboveBoard_data()
 {
-    testsupport::initApp();
-    sway_ = std::make_unique<Sway>();
-    if (!sway_->start()) {
-        const QString why = sway_->error();
-        sway_.reset();
-        QSKIP(qPrintable(why));
-    }
-}
-
-void TestSway::dialogStaysAboveBoard_data()
-{
+    QTest::addColumn<QString>("desktop");
     QTest::addColumn<QString>("platform");
-    QTest::newRow("Wayland") << QStringLiteral("wayland");
-    QTest::newRow("XWayland") << QStringLiteral("xcb");
+    QTest::newRow("sway, Wayland") << QStringLiteral("sway") << QStringLiteral("wayland");
+    QTest::newRow("sway, XWayland") << QStringLiteral("sway") << QStringLiteral("xcb");
+    QTest::newRow("X11, twm") << QStringLiteral("twm") << QStringLiteral("xcb");
 }
 
-void TestSway::dialogStaysAboveBoard()
+void TestDialogOnTop::dialogStaysAboveBoard()
 {
+    QFETCH(QString, desktop);
     QFETCH(QString, platform);
-    if (platform == QLatin1String("xcb") && sway_->xDisplay().isEmpty())
-        QSKIP("sway gave no X display");
+
+    std::unique_ptr<Desktop> on;
+    if (desktop == QLatin1String("sway"))
+        on = std::make_unique<Sway>();
+    else
+        on = std::make_unique<Twm>();
+    if (!on->start())
+        QSKIP(qPrintable(on->error()));
 
     QTemporaryDir work;
     QVERIFY(work.isValid());
@@ -359,13 +564,7 @@ void TestSway::dialogStaysAboveBoard()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("TEMP"), work.path() + QStringLiteral("/temp"));
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    if (platform == QLatin1String("wayland")) {
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), sway_->waylandDisplay());
-        env.remove(QStringLiteral("DISPLAY"));
-    } else {
-        env.insert(QStringLiteral("DISPLAY"), sway_->xDisplay());
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    }
+    on->prepare(env, platform);
     QProcess kirela;
     kirela.setProcessEnvironment(env);
     kirela.setWorkingDirectory(work.path());
@@ -380,12 +579,12 @@ void TestSway::dialogStaysAboveBoard()
 
     View board;
     QVERIFY2(waitFor([&] {
-        const QList<View> views = sway_->viewsOf(pid);
+        const QList<View> views = on->viewsOf(pid);
         if (views.size() != 1 || views.first().content.width() < 100)
             return false;
         board = views.first();
         return board.focused;
-    }), qPrintable(QStringLiteral("no board: ") + describe(sway_->viewsOf(pid)) + QLatin1Char('\n')
+    }), qPrintable(QStringLiteral("no board: ") + describe(on->viewsOf(pid)) + QLatin1Char('\n')
                    + QString::fromLocal8Bit(kirela.readAll())));
 
     struct Dialog {
@@ -401,23 +600,31 @@ void TestSway::dialogStaysAboveBoard()
          [](const QString &n) { return n.contains(QLatin1String("O programie")); }},
     };
     for (const Dialog &d : dialogs) {
-        QVERIFY(sway_->click(board.content.topLeft() + d.menu));
+        QVERIFY(on->click(board.content.topLeft() + d.menu));
         View dialog;
         QVERIFY2(waitFor([&] {
-            dialog = find(sway_->viewsOf(pid), d.named);
+            dialog = find(on->viewsOf(pid), d.named);
             return dialog.focused;
         }), qPrintable(QStringLiteral("%1 did not open: ").arg(QLatin1String(d.what))
-                       + describe(sway_->viewsOf(pid))));
+                       + describe(on->viewsOf(pid))));
 
         // A press on the board, beside the dialog: sway focuses the board
-        // and raises it; the program brings the dialog back on top.
-        board = find(sway_->viewsOf(pid), [&](const QString &n) { return !d.named(n); });
+        // and raises it; under twm the board is raised first, as by its
+        // title bar. The program brings the dialog back on top.
+        board = find(on->viewsOf(pid), [&](const QString &n) { return !d.named(n); });
+        if (on->raise(board)) {
+            QVERIFY2(waitFor([&] {
+                const QList<View> now = on->viewsOf(pid);
+                return find(now, [&](const QString &n) { return !d.named(n); }).stack
+                       > find(now, d.named).stack;
+            }), qPrintable(QStringLiteral("the board was not raised: ") + describe(on->viewsOf(pid))));
+        }
         const QPoint spot = freeSpot(board, dialog);
-        QVERIFY2(spot.x() >= 0, qPrintable(QStringLiteral("no free spot: ") + describe(sway_->viewsOf(pid))));
-        QVERIFY(sway_->click(spot));
+        QVERIFY2(spot.x() >= 0, qPrintable(QStringLiteral("no free spot: ") + describe(on->viewsOf(pid))));
+        QVERIFY(on->click(spot));
         QList<View> views;
         const bool back = waitFor([&] {
-            views = sway_->viewsOf(pid);
+            views = on->viewsOf(pid);
             const View dl = find(views, d.named);
             const View bd = find(views, [&](const QString &n) { return !d.named(n); });
             return dl.focused && (!bd.floating || dl.stack > bd.stack);
@@ -426,22 +633,22 @@ void TestSway::dialogStaysAboveBoard()
                                   + describe(views)));
         // Stays so: the compositor does not take it back.
         QThread::msleep(300);
-        views = sway_->viewsOf(pid);
+        views = on->viewsOf(pid);
         QVERIFY2(find(views, d.named).focused, qPrintable(describe(views)));
 
         // Closed by its OK button, the board has the focus again.
-        dialog = find(sway_->viewsOf(pid), d.named);
-        QVERIFY(sway_->click(dialog.content.topLeft() + d.ok));
-        QVERIFY2(waitFor([&] { return find(sway_->viewsOf(pid), d.named).name.isEmpty(); }),
+        dialog = find(on->viewsOf(pid), d.named);
+        QVERIFY(on->click(dialog.content.topLeft() + d.ok));
+        QVERIFY2(waitFor([&] { return find(on->viewsOf(pid), d.named).name.isEmpty(); }),
                  qPrintable(QStringLiteral("%1 did not close: ").arg(QLatin1String(d.what))
-                            + describe(sway_->viewsOf(pid))));
+                            + describe(on->viewsOf(pid))));
         QVERIFY(waitFor([&] {
-            const QList<View> now = sway_->viewsOf(pid);
+            const QList<View> now = on->viewsOf(pid);
             return now.size() == 1 && now.first().focused;
         }));
-        board = sway_->viewsOf(pid).value(0);
+        board = on->viewsOf(pid).value(0);
     }
 }
 
-QTEST_MAIN(TestSway)
-#include "tst_sway.moc"
+QTEST_MAIN(TestDialogOnTop)
+#include "tst_dialog_on_top.moc"
