@@ -68,9 +68,10 @@ bool x11WindowManagerMissing()
 constexpr Qt::WindowStates Enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 // The toolkit drops a press on a window blocked by a modal one before any
-// event reaches it; on X11 the press is seen here, as the server sends it.
-// A compositor that activates the window it pressed is seen through the
-// focus change instead.
+// event reaches it, and passes the focus a window manager gives such a
+// window straight on to the modal one, without a word to the program; on
+// X11 both are seen here, as the server sends them. A compositor that
+// activates the window it pressed is seen through the focus change instead.
 class BlockedPressWatch : public QAbstractNativeEventFilter {
 public:
     explicit BlockedPressWatch(WindowGuard *guard) : guard_(guard) {}
@@ -80,14 +81,26 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_BUTTON_PRESS)
+        xcb_window_t target = XCB_WINDOW_NONE;
+        switch (event->response_type & 0x7f) {
+        case XCB_BUTTON_PRESS:
+            target = reinterpret_cast<const xcb_button_press_event_t *>(event)->event;
+            break;
+        case XCB_FOCUS_IN: {
+            const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+            if ((focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
+                && focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+                target = focus->event;
+            break;
+        }
+        default:
             return false;
-        const xcb_window_t pressed = reinterpret_cast<const xcb_button_press_event_t *>(event)->event;
+        }
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (window->handle() && window->winId() == pressed) {
-                QPointer<QWindow> target(window);
+            if (window->handle() && window->winId() == target) {
+                QPointer<QWindow> pressed(window);
                 QMetaObject::invokeMethod(
-                    guard_, [guard = guard_, target] { guard->BlockedWindowActivated(target); },
+                    guard_, [guard = guard_, pressed] { guard->BlockedWindowActivated(pressed); },
                     Qt::QueuedConnection);
                 break;
             }
@@ -253,14 +266,21 @@ void WindowGuard::ActivationTimerTimer()
     if (!window_->isVisible() || !window_->isModal() || QApplication::activeModalWidget() != window_)
         return;
     QWindow *own = window_->windowHandle();
-    if (!own || QGuiApplication::focusWindow() == own
-        || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!own || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c)
         return;
+    // The server's own word: the toolkit passes the focus on to the modal
+    // window by itself and may report it there while the window manager
+    // has given it to the board.
     const auto id = xcb_window_t(own->winId());
+    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool focused = focus && focus->focus == id;
+    std::free(focus);
+    if (focused)
+        return;
     xcb_unmap_window(c, id);
     xcb_map_window(c, id);
     xcb_flush(c);

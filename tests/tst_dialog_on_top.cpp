@@ -76,6 +76,8 @@ public:
 
 class Sway : public Desktop {
 public:
+    // `config`: lines added to the configuration.
+    explicit Sway(const QByteArray &config = QByteArray()) : config_(config) {}
     ~Sway() override { stop(); }
 
     bool start() override
@@ -100,7 +102,7 @@ public:
             if (!f.open(QIODevice::WriteOnly))
                 return false;
             f.write(QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0\n").arg(Width).arg(Height).toLatin1());
-            f.write("xwayland enable\nfocus_follows_mouse no\n");
+            f.write("xwayland enable\nfocus_follows_mouse no\n" + config_);
         }
         QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
         if (root) {
@@ -173,6 +175,21 @@ public:
         QFile f(displayFile);
         if (f.open(QIODevice::ReadOnly))
             display_ = QString::fromLocal8Bit(f.readAll()).trimmed();
+        // XWayland lets in its own user only: sway's user lets this one in.
+        if (root && !display_.isEmpty()) {
+            QProcessEnvironment xenv = env;
+            xenv.insert(QStringLiteral("DISPLAY"), display_);
+            QProcess xhost;
+            xhost.setProcessEnvironment(xenv);
+            xhost.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=%1").arg(Nobody), QStringLiteral("--regid=%1").arg(Nobody),
+                         QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("xhost"),
+                         QStringLiteral("+si:localuser:root")});
+            if (!xhost.waitForFinished(20000) || xhost.exitCode() != 0) {
+                error_ = QStringLiteral("xhost could not let root into XWayland (x11-xserver-utils)");
+                display_.clear();
+            }
+        }
         return true;
     }
 
@@ -228,8 +245,12 @@ public:
     // the virtual pointer.
     bool click(QPoint at) override
     {
-        return command(QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()))
-               && command(QStringLiteral("click"));
+        if (!command(QStringLiteral("move %1 %2").arg(at.x()).arg(at.y())))
+            return false;
+        // A press on the heels of the pointer's arrival is lost by the
+        // toolkit on Wayland, as no hand would make it.
+        QThread::msleep(250);
+        return command(QStringLiteral("click"));
     }
 
     // The windows of process `pid`, by name.
@@ -287,6 +308,7 @@ private:
     }
 
     QTemporaryDir dir_;
+    QByteArray config_;
     QProcess sway_;
     QProcess pointer_;
     QString runtime_;
@@ -401,13 +423,14 @@ public:
         if (found.status != 0)
             return views;
         const QString focus = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, env_).out;
-        // The root's children, bottom first: twm's frames.
+        // The root's children (twm's frames), which xwininfo lists top
+        // first: kept bottom first.
         QStringList stacking;
         const Ran root = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}, env_);
         for (const QString &line : root.out.split(QLatin1Char('\n'))) {
             const QString t = line.trimmed();
             if (t.startsWith(QLatin1String("0x")))
-                stacking << t.section(QLatin1Char(' '), 0, 0);
+                stacking.prepend(t.section(QLatin1Char(' '), 0, 0));
         }
         for (const QString &id : found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             View v;
@@ -532,7 +555,13 @@ void TestDialogOnTop::dialogStaysAboveBoard_data()
 {
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QString>("platform");
-    QTest::newRow("sway, Wayland") << QStringLiteral("sway") << QStringLiteral("wayland");
+    // sway 1.7 only marks a window that asks for activation as urgent
+    // unless told otherwise; a Wayland client has no other way to come
+    // back on top, so the native row runs with activation honoured.
+    // Through XWayland the program maps the dialog anew, which sway as it
+    // comes answers by focusing it on top.
+    QTest::newRow("sway, Wayland, activation honoured") << QStringLiteral("sway-activation")
+                                                        << QStringLiteral("wayland");
     QTest::newRow("sway, XWayland") << QStringLiteral("sway") << QStringLiteral("xcb");
     QTest::newRow("X11, twm") << QStringLiteral("twm") << QStringLiteral("xcb");
 }
@@ -545,10 +574,15 @@ void TestDialogOnTop::dialogStaysAboveBoard()
     std::unique_ptr<Desktop> on;
     if (desktop == QLatin1String("sway"))
         on = std::make_unique<Sway>();
+    else if (desktop == QLatin1String("sway-activation"))
+        on = std::make_unique<Sway>("focus_on_window_activation focus\n");
     else
         on = std::make_unique<Twm>();
     if (!on->start())
         QSKIP(qPrintable(on->error()));
+    if (platform == QLatin1String("xcb") && desktop.startsWith(QLatin1String("sway"))
+        && static_cast<Sway *>(on.get())->xDisplay().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no XWayland display: ") + on->error()));
 
     QTemporaryDir work;
     QVERIFY(work.isValid());
@@ -583,8 +617,10 @@ void TestDialogOnTop::dialogStaysAboveBoard()
         if (views.size() != 1 || views.first().content.width() < 100)
             return false;
         board = views.first();
-        return board.focused;
-    }), qPrintable(QStringLiteral("no board: ") + describe(on->viewsOf(pid)) + QLatin1Char('\n')
+        // Laid out and settled once the start-up caption gives way to the
+        // program's name: a press before may land on a tile instead.
+        return board.focused && board.name == QLatin1String("Kirela");
+    }, 30000), qPrintable(QStringLiteral("no board: ") + describe(on->viewsOf(pid)) + QLatin1Char('\n')
                    + QString::fromLocal8Bit(kirela.readAll())));
 
     struct Dialog {
@@ -600,12 +636,18 @@ void TestDialogOnTop::dialogStaysAboveBoard()
          [](const QString &n) { return n.contains(QLatin1String("O programie")); }},
     };
     for (const Dialog &d : dialogs) {
-        QVERIFY(on->click(board.content.topLeft() + d.menu));
+        // A first press may come before the board takes presses: tried
+        // again a few times.
         View dialog;
-        QVERIFY2(waitFor([&] {
-            dialog = find(on->viewsOf(pid), d.named);
-            return dialog.focused;
-        }), qPrintable(QStringLiteral("%1 did not open: ").arg(QLatin1String(d.what))
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            QVERIFY(on->click(board.content.topLeft() + d.menu));
+            opened = waitFor([&] {
+                dialog = find(on->viewsOf(pid), d.named);
+                return dialog.focused;
+            }, 5000);
+        }
+        QVERIFY2(opened, qPrintable(QStringLiteral("%1 did not open: ").arg(QLatin1String(d.what))
                        + describe(on->viewsOf(pid))));
 
         // A press on the board, beside the dialog: sway focuses the board
@@ -637,9 +679,13 @@ void TestDialogOnTop::dialogStaysAboveBoard()
         QVERIFY2(find(views, d.named).focused, qPrintable(describe(views)));
 
         // Closed by its OK button, the board has the focus again.
-        dialog = find(on->viewsOf(pid), d.named);
-        QVERIFY(on->click(dialog.content.topLeft() + d.ok));
-        QVERIFY2(waitFor([&] { return find(on->viewsOf(pid), d.named).name.isEmpty(); }),
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+            dialog = find(on->viewsOf(pid), d.named);
+            QVERIFY(on->click(dialog.content.topLeft() + d.ok));
+            closed = waitFor([&] { return find(on->viewsOf(pid), d.named).name.isEmpty(); }, 5000);
+        }
+        QVERIFY2(closed,
                  qPrintable(QStringLiteral("%1 did not close: ").arg(QLatin1String(d.what))
                             + describe(on->viewsOf(pid))));
         QVERIFY(waitFor([&] {
