@@ -258,6 +258,7 @@ void WindowGuard::BlockedWindowActivated(QWindow *window)
         return;
     window_->raise();
     window_->activateWindow();
+    blocked_ = window;
     ActivationTimer->start();
 }
 
@@ -274,12 +275,15 @@ void WindowGuard::ActivationTimerTimer()
         return;
     // The server's own word: the toolkit passes the focus on to the modal
     // window by itself and may report it there while the window manager
-    // has given it to the board.
+    // has left it on the board. Only then is the window mapped anew.
+    if (!blocked_)
+        return;
     const auto id = xcb_window_t(own->winId());
+    const auto board = xcb_window_t(blocked_->winId());
     xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const bool focused = focus && focus->focus == id;
+    const bool left = focus && focus->focus == board;
     std::free(focus);
-    if (focused)
+    if (!left)
         return;
     xcb_unmap_window(c, id);
     xcb_map_window(c, id);

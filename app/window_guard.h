@@ -6,6 +6,7 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 #include <memory>
@@ -67,8 +68,8 @@ public:
     void BlockedWindowActivated(QWindow *window);
     // A quarter of a second after such a request: a window manager that
     // only marks the window as asking for attention (sway by default) has
-    // left the focus elsewhere; on X11 the window is then mapped anew,
-    // which such a window manager answers by focusing it on top.
+    // left the focus on the blocked window; on X11 this one is then mapped
+    // anew, which such a window manager answers by focusing it on top.
     void ActivationTimerTimer();
 
     QTimer *FrameTimer = nullptr;
@@ -94,6 +95,8 @@ private:
     QSize reopenSize_;
     // Presses on blocked windows, seen before the toolkit drops them (X11).
     std::unique_ptr<QAbstractNativeEventFilter> pressWatch_;
+    // The blocked window last pressed or activated.
+    QPointer<QWindow> blocked_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(WindowGuard::Rules)
