@@ -71,8 +71,10 @@ TFOprogramie::TFOprogramie(QWidget *parent) : QDialog(parent), ui(new Ui::TFOpro
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
-    // Left maximised, it still opens again beside the main window.
-    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::ReopenNormal);
+    // Left maximised, it still opens again beside the main window; a press
+    // on the board brings it back on top.
+    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::ReopenNormal
+                                   | WindowGuard::StayAboveBlocked);
 
     QPalette memoColours = Memo1->palette();
     memoColours.setColor(QPalette::Text, Qt::black);

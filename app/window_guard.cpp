@@ -2,12 +2,15 @@
 
 #include "app/frame_fit.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QApplication>
 #include <QEvent>
-#include <QWindow>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -18,14 +21,17 @@ namespace {
 
 // How often and how long the frame is looked for after a showing. A window
 // manager frames a window within a few tens of milliseconds of its showing,
-// later on a busy machine; without one the frame never comes and the window
-// stays where it is.
+// later on a busy machine: the frame is looked for twenty times a second for
+// half a second, then once a second up to ten seconds after the showing.
+// Some compositors never report a frame (XWayland under a tiling one), and a
+// board left idle there should not wake up twenty times a second for nothing.
 constexpr int FrameCheckInterval = 50;
-constexpr int FrameChecks = 200;
-// On an X display where no window manager has announced itself, only for
-// half a second: no frame will come, and a board left idle should not wake
-// up twenty times a second for nothing.
-constexpr int UnmanagedFrameChecks = 10;
+constexpr int QuickFrameChecks = 10;
+constexpr int SlowFrameCheckInterval = 1000;
+constexpr int FrameChecks = QuickFrameChecks + 10;
+// On an X display where no window manager has announced itself, no frame
+// will come: the quick checks alone.
+constexpr int UnmanagedFrameChecks = QuickFrameChecks;
 
 // Whether the X server has a window manager that announces itself the
 // usual way (_NET_SUPPORTING_WM_CHECK on the root window). Other platforms
@@ -61,6 +67,51 @@ bool x11WindowManagerMissing()
 
 constexpr Qt::WindowStates Enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
 
+// The toolkit drops a press on a window blocked by a modal one before any
+// event reaches it, and passes the focus a window manager gives such a
+// window straight on to the modal one, without a word to the program; on
+// X11 both are seen here, as the server sends them. A compositor that
+// activates the window it pressed is seen through the focus change instead.
+class BlockedPressWatch : public QAbstractNativeEventFilter {
+public:
+    explicit BlockedPressWatch(WindowGuard *guard) : guard_(guard) {}
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        xcb_window_t target = XCB_WINDOW_NONE;
+        switch (event->response_type & 0x7f) {
+        case XCB_BUTTON_PRESS:
+            target = reinterpret_cast<const xcb_button_press_event_t *>(event)->event;
+            break;
+        case XCB_FOCUS_IN: {
+            const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+            if ((focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
+                && focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+                target = focus->event;
+            break;
+        }
+        default:
+            return false;
+        }
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->handle() && window->winId() == target) {
+                QPointer<QWindow> pressed(window);
+                QMetaObject::invokeMethod(
+                    guard_, [guard = guard_, pressed] { guard->BlockedWindowActivated(pressed); },
+                    Qt::QueuedConnection);
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    WindowGuard *guard_;
+};
+
 } // namespace
 
 WindowGuard::WindowGuard(QWidget *window, Rules rules)
@@ -71,7 +122,26 @@ WindowGuard::WindowGuard(QWidget *window, Rules rules)
     FrameTimer->setObjectName(QStringLiteral("FrameTimer"));
     FrameTimer->setInterval(FrameCheckInterval);
     connect(FrameTimer, &QTimer::timeout, this, &WindowGuard::FrameTimerTimer);
+    ActivationTimer = new QTimer(this);
+    ActivationTimer->setObjectName(QStringLiteral("ActivationTimer"));
+    ActivationTimer->setInterval(250);
+    ActivationTimer->setSingleShot(true);
+    connect(ActivationTimer, &QTimer::timeout, this, &WindowGuard::ActivationTimerTimer);
     window->installEventFilter(this);
+    if (rules & StayAboveBlocked) {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+                &WindowGuard::BlockedWindowActivated);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            pressWatch_ = std::make_unique<BlockedPressWatch>(this);
+            qApp->installNativeEventFilter(pressWatch_.get());
+        }
+    }
+}
+
+WindowGuard::~WindowGuard()
+{
+    if (pressWatch_ && qApp)
+        qApp->removeNativeEventFilter(pressWatch_.get());
 }
 
 WindowGuard *WindowGuard::install(QWidget *window, Rules rules)
@@ -126,6 +196,8 @@ void WindowGuard::FrameTimerTimer()
     if (frameOf(window_).isNull()) {
         if (++frameChecks_ >= frameCheckLimit_)
             FrameTimer->stop();
+        else if (frameChecks_ == QuickFrameChecks)
+            FrameTimer->setInterval(SlowFrameCheckInterval);
         return;
     }
     FrameTimer->stop();
@@ -159,6 +231,65 @@ void WindowGuard::StateChange()
     }
 }
 
+bool WindowGuard::blocks(const QWindow *other) const
+{
+    if (!other || !window_->isVisible() || !window_->isModal())
+        return false;
+    const QWindow *own = window_->windowHandle();
+    if (!own || QApplication::activeModalWidget() != window_)
+        return false;
+    // Its own menus, lists and the windows it opened are not blocked.
+    if (other->type() == Qt::Popup || other->type() == Qt::ToolTip)
+        return false;
+    for (const QWindow *w = other; w; w = w->transientParent()) {
+        if (w == own)
+            return false;
+    }
+    if (window_->windowModality() == Qt::WindowModal) {
+        const QWidget *parent = window_->parentWidget();
+        return parent && parent->window()->windowHandle() == other;
+    }
+    return true;
+}
+
+void WindowGuard::BlockedWindowActivated(QWindow *window)
+{
+    if (!(rules_ & StayAboveBlocked) || !blocks(window))
+        return;
+    window_->raise();
+    window_->activateWindow();
+    blocked_ = window;
+    ActivationTimer->start();
+}
+
+void WindowGuard::ActivationTimerTimer()
+{
+    if (!window_->isVisible() || !window_->isModal() || QApplication::activeModalWidget() != window_)
+        return;
+    QWindow *own = window_->windowHandle();
+    if (!own || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    // The server's own word: the toolkit passes the focus on to the modal
+    // window by itself and may report it there while the window manager
+    // has left it on the board. Only then is the window mapped anew.
+    if (!blocked_)
+        return;
+    const auto id = xcb_window_t(own->winId());
+    const auto board = xcb_window_t(blocked_->winId());
+    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool left = focus && focus->focus == board;
+    std::free(focus);
+    if (!left)
+        return;
+    xcb_unmap_window(c, id);
+    xcb_map_window(c, id);
+    xcb_flush(c);
+}
+
 bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != window_)
@@ -172,7 +303,7 @@ bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
         if ((rules_ & KeepFrameOnScreen) && !event->spontaneous()) {
             frameChecks_ = 0;
             frameCheckLimit_ = x11WindowManagerMissing() ? UnmanagedFrameChecks : FrameChecks;
-            FrameTimer->start();
+            FrameTimer->start(FrameCheckInterval);
         }
         break;
     case QEvent::Hide:

@@ -6,10 +6,15 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
+#include <memory>
+
+class QAbstractNativeEventFilter;
 class QTimer;
 class QWidget;
+class QWindow;
 
 class WindowGuard : public QObject {
     Q_OBJECT
@@ -27,6 +32,11 @@ public:
         // the window goes back to its normal state and last normal size, so
         // that it opens again where its opener places it.
         ReopenNormal = 0x8,
+        // Shown modal, the window comes back on top and active when a
+        // window it blocks is pressed or activated: a window manager that
+        // does not keep a dialog above its parent may raise the board over
+        // it, and the board then ignores every press and key.
+        StayAboveBlocked = 0x10,
     };
     Q_DECLARE_FLAGS(Rules, Rule)
 
@@ -46,20 +56,34 @@ public:
     static QRect onScreen(const QWidget *window, const QRect &rect, const QWidget *like = nullptr);
 
     // Handlers, also called by tests.
-    // The frame check that runs every 50 ms for up to 10 s after a showing
-    // (half a second on an X display without a window manager), until the
-    // window manager's frame is known.
+    // The frame check that runs after a showing until the window manager's
+    // frame is known: every 50 ms for half a second, then once a second up
+    // to about 10 s (on an X display without a window manager, the half
+    // second alone).
     void FrameTimerTimer();
     // The window's state has changed.
     void StateChange();
+    // `window` was activated or pressed: if this modal window blocks it,
+    // this one is raised and activated again.
+    void BlockedWindowActivated(QWindow *window);
+    // A quarter of a second after such a request: a window manager that
+    // only marks the window as asking for attention (sway by default) has
+    // left the focus on the blocked window; on X11 this one is then mapped
+    // anew, which such a window manager answers by focusing it on top.
+    void ActivationTimerTimer();
 
     QTimer *FrameTimer = nullptr;
+    QTimer *ActivationTimer = nullptr;
+
+    ~WindowGuard() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     WindowGuard(QWidget *window, Rules rules);
+    // Whether this window, shown as the topmost modal one, blocks `other`.
+    bool blocks(const QWindow *other) const;
 
     QWidget *window_;
     Rules rules_;
@@ -69,6 +93,10 @@ private:
     QRect normal_;
     // Its size when last hidden in its normal state, or when first shown.
     QSize reopenSize_;
+    // Presses on blocked windows, seen before the toolkit drops them (X11).
+    std::unique_ptr<QAbstractNativeEventFilter> pressWatch_;
+    // The blocked window last pressed or activated.
+    QPointer<QWindow> blocked_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(WindowGuard::Rules)

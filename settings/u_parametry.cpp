@@ -136,9 +136,9 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     // A window manager that draws buttons all the same: a minimise brings the
     // dialog straight back (it would hide the board with it), a close request
     // is refused (reject below), and a dialog left maximised opens again
-    // where the opener places it.
+    // where the opener places it. A press on the board brings it back on top.
     WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::StayShown
-                                   | WindowGuard::ReopenNormal);
+                                   | WindowGuard::ReopenNormal | WindowGuard::StayAboveBlocked);
     setBackground(this, palette().color(QPalette::Button));
 
     QPalette black = RBBlack->palette();

@@ -19,3 +19,21 @@ if(NOT KIRELA_SANITIZE)
            COMMAND ${PROJECT_SOURCE_DIR}/tools/check-package ${PROJECT_BINARY_DIR})
   set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
+
+# The program under a real compositor (sway, native and through XWayland)
+# and against a real sound server (PipeWire killed and started again): the
+# label "real-desktop" picks them out. Each starts servers of its own, so
+# they run alone.
+set_tests_properties(tst_dialog_on_top tst_sound_server PROPERTIES LABELS real-desktop RUN_SERIAL TRUE)
+
+# A pointer that sway, headless, does not have: a small Wayland client that
+# makes a virtual pointer for tst_dialog_on_top (skipped without wayland-client).
+pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
+if(WAYLAND_CLIENT_FOUND)
+  enable_language(C)
+  add_executable(kirela_virtualpointer support/virtual_pointer.c)
+  target_link_libraries(kirela_virtualpointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+  target_compile_definitions(tst_dialog_on_top PRIVATE
+    KIRELA_VIRTUAL_POINTER="$<TARGET_FILE:kirela_virtualpointer>")
+  add_dependencies(tst_dialog_on_top kirela_virtualpointer)
+endif()

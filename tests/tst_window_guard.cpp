@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 
 #include <QScreen>
+#include <QWindow>
 #include <QTimer>
 #include <QtTest>
 
@@ -27,6 +28,8 @@ private slots:
     void dialogsLeftEnlargedOpenNormal_data();
     void dialogsLeftEnlargedOpenNormal();
     void dialogPlacedBesideTheBoard();
+    void modalDialogBackOverTheBoard_data();
+    void modalDialogBackOverTheBoard();
 };
 
 namespace {
@@ -75,16 +78,38 @@ void TestWindowGuard::framelessWindowStays()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(WindowGuard::frameOf(&window).isNull());
-    // The frame is looked for 200 times after a showing, then no more.
-    window.hide();
-    window.show();
-    QVERIFY(guard->FrameTimer->isActive());
-    for (int i = 0; i < 199; ++i)
-        guard->FrameTimerTimer();
-    QVERIFY(guard->FrameTimer->isActive());
-    guard->FrameTimerTimer();
-    QVERIFY(!guard->FrameTimer->isActive());
-    QCOMPARE(window.geometry(), QRect(100, 0, 200, 100));
+
+    // No frame ever comes, as under XWayland on some compositors. The guard
+    // looks for it quickly for half a second after each showing, then at
+    // most once a second up to ten seconds, then no more. Its wake-ups are
+    // counted on the timer's own intervals, each check driven by hand.
+    for (int showing = 0; showing < 2; ++showing) {
+        window.hide();
+        window.show();
+        QVERIFY(guard->FrameTimer->isActive());
+        QList<int> wakeUps; // ms after the showing
+        int at = 0;
+        while (guard->FrameTimer->isActive() && wakeUps.size() < 1000) {
+            at += guard->FrameTimer->interval();
+            wakeUps.append(at);
+            guard->FrameTimerTimer();
+        }
+        QVERIFY(!guard->FrameTimer->isActive());
+        QVERIFY2(wakeUps.last() >= 10000 && wakeUps.last() <= 11000,
+                 qPrintable(QStringLiteral("last check at %1 ms").arg(wakeUps.last())));
+        int quick = 0;
+        for (int i = 0; i < wakeUps.size(); ++i) {
+            if (wakeUps[i] <= 500) {
+                ++quick;
+                continue;
+            }
+            // Past the first half second: never two wake-ups within a second.
+            QVERIFY2(wakeUps[i] - wakeUps[i - 1] >= 1000,
+                     qPrintable(QStringLiteral("checks at %1 and %2 ms").arg(wakeUps[i - 1]).arg(wakeUps[i])));
+        }
+        QCOMPARE(quick, 10);
+        QCOMPARE(window.geometry(), QRect(100, 0, 200, 100));
+    }
 }
 
 void TestWindowGuard::boardKeepsItsSizeAndPlace_data()
@@ -198,6 +223,60 @@ void TestWindowGuard::dialogPlacedBesideTheBoard()
     const QRect placed = WindowGuard::onScreen(FParametry, past, FOperacje);
     QCOMPARE(placed.size(), past.size());
     QCOMPARE(placed.marginsAdded(frame).bottomRight(), screen.bottomRight());
+}
+
+void TestWindowGuard::modalDialogBackOverTheBoard_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("settings") << QStringLiteral("settings");
+    QTest::newRow("about") << QStringLiteral("about");
+}
+
+void TestWindowGuard::modalDialogBackOverTheBoard()
+{
+    QFETCH(QString, which);
+
+    testsupport::Session session;
+    FOperacje->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+    QDialog *dialog = which == QLatin1String("settings") ? static_cast<QDialog *>(FParametry)
+                                                         : static_cast<QDialog *>(FOprogramie);
+    WindowGuard *guard = WindowGuard::of(dialog);
+    QVERIFY(guard);
+    QWindow *board = FOperacje->windowHandle();
+
+    // Shown without modality, the dialog leaves the board alone.
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    FOperacje->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), board);
+    guard->BlockedWindowActivated(board);
+    QTest::qWait(0);
+    QCOMPARE(QGuiApplication::focusWindow(), board);
+    dialog->hide();
+
+    // Shown modal, as the menu shows it: a compositor that activates the
+    // board at a press on it gets the dialog back on top and active.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+    QList<QWindow *> focused;
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, dialog,
+            [&](QWindow *w) { focused << w; });
+    board->requestActivate();
+    QTRY_VERIFY(focused.contains(board));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+
+    // Closed, it is left closed.
+    dialog->hide();
+    dialog->setWindowModality(Qt::NonModal);
+    FOperacje->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), board);
+    guard->BlockedWindowActivated(board);
+    QTest::qWait(0);
+    QCOMPARE(QGuiApplication::focusWindow(), board);
+    QVERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TestWindowGuard)

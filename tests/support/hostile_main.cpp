@@ -5,7 +5,7 @@
 //   PLAYED <tile>              the device began to deliver the tile's sound
 //   ALERT                      the alert sounded instead
 //   PEAK <kB>                  the highest resident memory of the run
-// Usage: kirela_hostilechild WORKING_FOLDER [remove|replace|remove-folder]
+// Usage: kirela_hostilechild WORKING_FOLDER [remove|replace|remove-folder|commands]
 // The working folder holds Zasoby/Zasoby_1, the default folder. Every
 // captioned tile is pressed in turn, its sound delay ended by hand and its
 // sound waited for on the real output (SDL's dummy driver in the tests);
@@ -14,6 +14,12 @@
 // removes the whole folder once the board is shown. The program's own
 // start-up ends the process with status 0 after a bad name; a run that gets
 // to the end returns 3.
+// "commands" presses nothing by itself: it reads one command a line from
+// standard input and answers each with "DONE <command>" once carried out,
+// while PLAYED and ALERT lines come as they happen:
+//   press   back to the board if need be, a press on the first captioned
+//           tile, its sound delay ended by hand
+//   quit    the windows closed, the device with them; the run ends with 3
 
 #include "app/shared_state.h"
 #include "app/startup.h"
@@ -28,9 +34,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +57,52 @@ void say(const QString &line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// The "commands" run: presses as a test asks for them, the sound and the
+// alerts reported as the output sees them.
+int runCommands(ReportingOutput &output, CaptionPanel *tile)
+{
+    auto lastOnset = output.lastOnset();
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto onset = output.lastOnset();
+        if (onset && onset != lastOnset)
+            say(QStringLiteral("PLAYED ") + tile->caption());
+        lastOnset = onset;
+    });
+    watch.start();
+    bool presenting = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+        if (n <= 0) {
+            QCoreApplication::exit(3);
+            return;
+        }
+        for (const QByteArray &command : QByteArray(buffer, int(n)).split('\n')) {
+            if (command == "press") {
+                if (presenting) {
+                    FOperacje->Timer1Timer();
+                    FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+                }
+                FOperacje->P1MouseDown(tile, Qt::LeftButton);
+                FOperacje->TimerOpozniaczTimer();
+                presenting = true;
+            } else if (command == "quit") {
+                input.setEnabled(false);
+                destroyWindows();
+                output.close();
+                QCoreApplication::exit(3);
+            } else {
+                continue;
+            }
+            say(QStringLiteral("DONE ") + QString::fromLatin1(command));
+        }
+    });
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -77,6 +132,13 @@ int main(int argc, char **argv)
             captioned << tile;
     }
     say(QStringLiteral("BOARD ") + QString::number(captioned.size()));
+    if (action == QLatin1String("commands")) {
+        if (captioned.isEmpty())
+            return 2;
+        const int status = runCommands(output, captioned.first());
+        platform::setSoundOutput(nullptr);
+        return status;
+    }
     if (action == QLatin1String("remove-folder"))
         QDir(QStringLiteral("Zasoby/Zasoby_1")).removeRecursively();
 
