@@ -2,7 +2,9 @@
 
 #include "about/u_oprogramie.h"
 #include "app/shared_state.h"
+#include "app/practice_menu.h"
 #include "app/window_guard.h"
+#include "board/practice_ui.h"
 #include "board/u_pudlo.h"
 #include "settings/u_parametry.h"
 #include "ui_u_operacje.h"
@@ -66,6 +68,11 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     Parametry = ui->Parametry;
     MenuItem6 = ui->MenuItem6;
     OProgramie = ui->OProgramie;
+    MenuCwiczenie = ui->MenuCwiczenie;
+    Powtarzanie = ui->Powtarzanie;
+    Wskazywanie = ui->Wskazywanie;
+    Czytanie = ui->Czytanie;
+    Posluchaj = ui->Posluchaj;
 
     // A design file drops a text made of blanks only: the hidden spacer's.
     MenuItem6->setText(QString(23, QLatin1Char(' ')));
@@ -112,6 +119,9 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     connect(TimerOpozniacz, &QTimer::timeout, this, &TFOperacje::TimerOpozniaczTimer);
     connect(Parametry, &QAction::triggered, this, &TFOperacje::ParametryClick);
     connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);
+    // After the tiles' handlers: the practice step keeps them for its own use.
+    Cwiczenie = new TCwiczenie(this);
+    connectPracticeMenu(this);
 
     FormCreate();
 }
@@ -144,11 +154,13 @@ void TFOperacje::ParametryClick()
     g.moveLeft(geometry().left() + 8);
     FParametry->setGeometry(WindowGuard::onScreen(FParametry, g, this));
     FParametry->exec();
+    Cwiczenie->DialogClosed();
 }
 
 void TFOperacje::OProgramieClick()
 {
     FOprogramie->exec();
+    Cwiczenie->DialogClosed();
 }
 
 void TFOperacje::showEvent(QShowEvent *event)

@@ -12,7 +12,9 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QPushButton;
+class TCwiczenie;
 class QTimer;
 
 namespace Ui {
@@ -31,7 +33,12 @@ public:
     CaptionPanel *PFull;
     QPushButton *BReplay;
     QAction *Parametry, *MenuItem6, *OProgramie;
+    // "Ćwiczenie" with its three steps, and "Posłuchaj" of "Wskazywanie".
+    QMenu *MenuCwiczenie;
+    QAction *Powtarzanie, *Wskazywanie, *Czytanie, *Posluchaj;
     QTimer *TimerBelka, *Timer1, *TimerBReplay, *TimerOpozniacz;
+    // The practice step on the board (a child of the window).
+    TCwiczenie *Cwiczenie = nullptr;
 
     // P1..P9 in their order.
     std::array<CaptionPanel *, 9> tiles() const;
