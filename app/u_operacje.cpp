@@ -5,7 +5,9 @@
 #include "app/default_folder.h"
 #include "app/sets_menu.h"
 #include "app/shared_state.h"
+#include "app/practice_menu.h"
 #include "app/window_guard.h"
+#include "board/practice_ui.h"
 #include "board/u_pudlo.h"
 #include "settings/u_parametry.h"
 #include "ui_u_operacje.h"
@@ -70,9 +72,15 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     Parametry = ui->Parametry;
     MenuItem6 = ui->MenuItem6;
     OProgramie = ui->OProgramie;
+    MenuCwiczenie = ui->MenuCwiczenie;
+    Powtarzanie = ui->Powtarzanie;
+    Wskazywanie = ui->Wskazywanie;
+    Czytanie = ui->Czytanie;
+    Posluchaj = ui->Posluchaj;
 
+    // "Zestawy" after "Ćwiczenie"; "Posłuchaj" stays last.
     Zestawy = new SetsMenu(app::bundledSetsFolder(), folder::userSetsFolder(), this);
-    menuBar()->addMenu(Zestawy);
+    menuBar()->insertMenu(Posluchaj, Zestawy);
 
     // A design file drops a text made of blanks only: the hidden spacer's.
     MenuItem6->setText(QString(23, QLatin1Char(' ')));
@@ -115,6 +123,9 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);
     connect(Zestawy, &SetsMenu::folderChosen, this, &TFOperacje::ZestawyFolderChosen);
     connect(Zestawy, &SetsMenu::otherFolderRequested, this, &TFOperacje::ParametryClick);
+    // After the tiles' handlers: the practice step keeps them for its own use.
+    Cwiczenie = new TCwiczenie(this);
+    connectPracticeMenu(this);
 
     FormCreate();
 }
@@ -147,11 +158,13 @@ void TFOperacje::ParametryClick()
     g.moveLeft(geometry().left() + 8);
     FParametry->setGeometry(WindowGuard::onScreen(FParametry, g, this));
     FParametry->exec();
+    Cwiczenie->DialogClosed();
 }
 
 void TFOperacje::OProgramieClick()
 {
     FOprogramie->exec();
+    Cwiczenie->DialogClosed();
 }
 
 void TFOperacje::ZestawyFolderChosen(const QString &folder)

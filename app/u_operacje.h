@@ -13,7 +13,9 @@
 
 class DirectoryEdit;
 class QAction;
+class QMenu;
 class QPushButton;
+class TCwiczenie;
 class QTimer;
 class SetsMenu;
 
@@ -33,9 +35,14 @@ public:
     CaptionPanel *PFull;
     QPushButton *BReplay;
     QAction *Parametry, *MenuItem6, *OProgramie;
-    // The menu "Zestawy", after "o programie".
+    // "Ćwiczenie" with its three steps, and "Posłuchaj" of "Wskazywanie".
+    QMenu *MenuCwiczenie;
+    QAction *Powtarzanie, *Wskazywanie, *Czytanie, *Posluchaj;
+    // The menu "Zestawy", after "Ćwiczenie".
     SetsMenu *Zestawy;
     QTimer *TimerBelka, *Timer1, *TimerBReplay, *TimerOpozniacz;
+    // The practice step on the board (a child of the window).
+    TCwiczenie *Cwiczenie = nullptr;
 
     // P1..P9 in their order.
     std::array<CaptionPanel *, 9> tiles() const;

@@ -3,6 +3,7 @@
 
 #include "app/shared_state.h"
 #include "app/u_operacje.h"
+#include "board/practice_ui.h"
 #include "board/upper_polish.h"
 #include "settings/u_parametry.h"
 
@@ -36,6 +37,8 @@ void TFOperacje::WczytajKafelki()
 
     for (std::size_t k = 0; k < board.size(); ++k)
         Shared.SavedCaptions[k] = board[k]->caption();
+    if (Cwiczenie)
+        Cwiczenie->TilesLoaded();
 }
 
 void TFOperacje::UpperCaseTiles()

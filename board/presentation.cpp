@@ -6,6 +6,8 @@
 #include "app/shared_state.h"
 #include "app/colour.h"
 #include "app/u_operacje.h"
+#include "board/practice_ui.h"
+#include "board/presentation.h"
 #include "board/recording.h"
 #include "board/u_pudlo.h"
 #include "folder/scan.h"
@@ -14,13 +16,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
-
-// The recording of `syllable` in the current folder, or empty when there is
-// none.
 QString recordingOf(const QString &syllable)
 {
     return findRecording(Shared.SyllableDir, syllable, *FParametry->FileListBox1->recordings());
@@ -37,6 +36,8 @@ void requestRecording(const QString &syllable, bool delayed)
     Shared.Player->Delayed = delayed;
     Shared.Player->Play();
 }
+
+namespace {
 
 void detachPanelHandler(CaptionPanel *panel)
 {
@@ -62,13 +63,15 @@ void TFOperacje::P1MouseDown(QObject *sender, Qt::MouseButton)
     PFull->setFontColour(colourFromBgr(SyllableColour));
     Shared.PresentUpper = Shared.TilesUpper;
     LockMenu();
-    requestRecording(tile->caption(), true);
+    // "Czytanie": the child reads first; the replay button gives the voice.
+    if (!Cwiczenie->readsFirst())
+        requestRecording(tile->caption(), true);
 }
 
 void TFOperacje::Timer1Timer()
 {
     platform::showCursor(true);
-    BReplay->setVisible(FParametry->CBReplay->isChecked());
+    BReplay->setVisible(FParametry->CBReplay->isChecked() || Cwiczenie->readsFirst());
     PFull->setOnMouseDown(Shared.SavedMouseDown);
     Timer1->stop();
 }
@@ -81,6 +84,7 @@ void TFOperacje::PFullMouseDown(QObject *, Qt::MouseButton)
     ShowTiles();
     UnlockMenu();
     Shared.Player->Release();
+    Cwiczenie->BoardBack();
 }
 
 void TFOperacje::BReplayClick()
@@ -120,6 +124,8 @@ void TFOperacje::LockMenu()
     Parametry->setEnabled(false);
     OProgramie->setEnabled(false);
     Zestawy->menuAction()->setEnabled(false);
+    MenuCwiczenie->menuAction()->setEnabled(false);
+    Posluchaj->setEnabled(false);
 }
 
 void TFOperacje::UnlockMenu()
@@ -127,4 +133,6 @@ void TFOperacje::UnlockMenu()
     Parametry->setEnabled(true);
     OProgramie->setEnabled(true);
     Zestawy->menuAction()->setEnabled(true);
+    MenuCwiczenie->menuAction()->setEnabled(true);
+    Posluchaj->setEnabled(true);
 }

@@ -5,10 +5,15 @@
 #include "app/shared_state.h"
 #include "app/u_operacje.h"
 #include "board/layout.h"
+#include "board/practice_ui.h"
+#include "board/summary_panel.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +70,7 @@ private slots:
     void replayButton();
     void folderControls();
     void optionsAreRadioButtons();
+    void practiceMenuAndSummary();
 };
 
 void TestAccessibility::initTestCase()
@@ -176,6 +182,48 @@ void TestAccessibility::optionsAreRadioButtons()
     // The option already checked changes nothing.
     small->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QCOMPARE(reports.size(), 2);
+}
+
+void TestAccessibility::practiceMenuAndSummary()
+{
+    testsupport::Session session({"ba.wav", "ma.wav"});
+    FOperacje->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+    auto barNames = [] {
+        QStringList names;
+        QAccessibleInterface *bar = reached(FOperacje, FOperacje->menuBar());
+        for (int i = 0; bar && i < bar->childCount(); ++i) {
+            if (!bar->child(i)->state().invisible)
+                names << bar->child(i)->text(QAccessible::Name).trimmed();
+        }
+        return names;
+    };
+    QCOMPARE(barNames(), QStringList({"Ustawienia", "o programie", "Ćwiczenie"}));
+    QStringList steps;
+    for (QAction *a : FOperacje->MenuCwiczenie->actions())
+        steps << a->text();
+    QCOMPARE(steps, QStringList({"Powtarzanie", "Wskazywanie", "Czytanie"}));
+
+    // "Wskazywanie": "Posłuchaj" is read out; the tiles keep their own
+    // names, so the sought syllable is not given away.
+    FOperacje->Cwiczenie->setRandomSource([](int bound) { return bound - 1; });
+    FOperacje->Wskazywanie->trigger();
+    QCOMPARE(barNames(), QStringList({"Ustawienia", "o programie", "Ćwiczenie", "Posłuchaj"}));
+    QCOMPARE(tileNames(), QStringList({"ba", "ma"}) + QStringList(7, QString()));
+
+    // The summary of the round: one text with both lines.
+    for (CaptionPanel *tile : {FOperacje->P1, FOperacje->P2}) {
+        FOperacje->Cwiczenie->TileMouseDown(tile, Qt::LeftButton);
+        FOperacje->Timer1Timer();
+        FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    }
+    QVERIFY(FOperacje->Cwiczenie->PBrawo->isVisible());
+    QAccessibleInterface *summary = reached(FOperacje, FOperacje->Cwiczenie->PBrawo);
+    QVERIFY(summary);
+    QCOMPARE(summary->role(), QAccessible::StaticText);
+    QCOMPARE(summary->text(QAccessible::Name), QStringLiteral("Brawo! Za pierwszym razem: 2 z 2"));
+    FOperacje->Cwiczenie->TimerBrawoTimer();
+    QCOMPARE(tileNames(), QStringList({"ba", "ma"}) + QStringList(7, QString()));
 }
 
 QTEST_MAIN(TestAccessibility)

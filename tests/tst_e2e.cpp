@@ -2,6 +2,7 @@
 // driven with xdotool, looked at through screenshots, listened to through
 // SDL's disk audio driver.
 
+#include "board/layout.h"
 #include "support/fixture.h"
 #include "support/process.h"
 
@@ -358,6 +359,22 @@ qint64 firstSound(const QString &file, qint64 from)
 const QString Caption = QStringLiteral("SPACJA - wielkie/małe litery");
 constexpr QRgb Silver = qRgb(192, 192, 192);
 
+// The recording of `folder` whose bytes the file `copy` holds, or empty.
+QString recordingIn(const QString &folder, const QString &copy)
+{
+    QFile f(copy);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray played = f.readAll();
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        QFile r(dir.filePath(name));
+        if (r.open(QIODevice::ReadOnly) && r.readAll() == played)
+            return name;
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -370,6 +387,7 @@ private slots:
     void noRecordingsStartsEmpty();
     void typedFolderKeepsEveryKey();
     void setFromMenu();
+    void findStepFromTheMenu();
     void underWindowManager_data();
     void underWindowManager();
 
@@ -716,8 +734,8 @@ void TestEndToEnd::setFromMenu()
     const QImage before = settledTiles(area);
     QVERIFY(before != expected);
 
-    // "Zestawy" is the last title of the menu bar: the rightmost dark text
-    // in the bar.
+    // "Zestawy" is the last title shown on the menu bar ("Posłuchaj" is
+    // hidden outside "Wskazywanie"): the rightmost dark text in the bar.
     const QImage bar = display_->screenshot().copy(QRect(area.topLeft(), QSize(area.width(), 20)));
     int right = -1;
     for (int y = 0; y < bar.height(); ++y)
@@ -736,6 +754,88 @@ void TestEndToEnd::setFromMenu()
     const QStringList windows = display_->windowsOf(kirela.processId());
     for (const QString &w : windows)
         QVERIFY2(w == window, qPrintable(display_->nameOf(w)));
+    kirela.terminate();
+    QVERIFY(kirela.waitForFinished(5000));
+}
+
+void TestEndToEnd::findStepFromTheMenu()
+{
+    // "Wskazywanie" chosen from the menu: the syllable played is read from
+    // the temporary copy; a wrong tile leaves the board, the right one is
+    // presented.
+    QTemporaryDir work;
+    const QString folder = work.path() + QStringLiteral("/Zasoby/Zasoby_1");
+    copyRecordings(folder);
+    const QString temp = work.path() + QStringLiteral("/temp");
+    const QString copy = temp + QStringLiteral("/kopia_ansii.xxx");
+    QDir().mkpath(temp);
+    QProcess kirela;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+    env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), work.path() + QStringLiteral("/audio.raw"));
+    env.insert(QStringLiteral("TEMP"), temp);
+    QVERIFY(display_->launch(kirela, work.path(), env));
+    const qint64 pid = kirela.processId();
+
+    QString window;
+    QVERIFY(waitFor([&] {
+        window = display_->findWindow(pid, [](const QString &n) { return n == Caption || n == QLatin1String("Kirela"); });
+        return !window.isEmpty();
+    }));
+    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
+    QVERIFY(!area.isEmpty());
+    QImage board;
+    QVERIFY(waitFor([&] {
+        board = display_->screenshot();
+        return countColour(board, area, Silver) > 100000;
+    }));
+    // Where the tiles lie: the first silver row in the first tile's column
+    // is its face, just inside its bevel.
+    const BoardLayout layout = computeBoardLayout(display_->size().width(), display_->size().height());
+    const int column = area.left() + layout.tiles[0].center().x();
+    int face = area.top();
+    while (face < area.bottom() && (board.pixel(column, face) & 0xFFFFFF) != (Silver & 0xFFFFFF))
+        ++face;
+    const QPoint client(area.left(), face - layout.tiles[0].top() - 2);
+    const auto tileAt = [&](int k) { return client + layout.tiles[std::size_t(k)].center(); };
+
+    // "Ćwiczenie" on the menu bar, then its second item.
+    QVERIFY(!QFileInfo::exists(copy));
+    display_->click(area.topLeft() + QPoint(212, 8));
+    QThread::msleep(300);
+    display_->key(QStringLiteral("Down"));
+    display_->key(QStringLiteral("Down"));
+    display_->key(QStringLiteral("Return"));
+
+    // A second later the sought syllable is copied and played.
+    QString sought;
+    QVERIFY(waitFor([&] { return !(sought = recordingIn(folder, copy)).isEmpty(); }, 5000));
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    const int right = int(names.indexOf(sought));
+    QVERIFY(right >= 0);
+    const int wrong = (right + 4) % int(names.size());
+    const QDateTime firstCall = QFileInfo(copy).lastModified();
+
+    // A wrong tile: no presentation; the sought syllable plays again
+    // (0.7 s later, once the tile is no longer dimmed), and the board is
+    // there all along.
+    display_->click(tileAt(wrong));
+    if (!shots_.isEmpty()) {
+        // The dimmed tile for the README, when the screenshot is quick
+        // enough to catch it.
+        const QRect wrongTile(tileAt(wrong) - QPoint(60, 60), QSize(120, 120));
+        const QImage dimmed = display_->screenshot();
+        if (countColour(dimmed, wrongTile, qRgb(150, 150, 150)) > 5000)
+            dimmed.copy(area).save(shots_ + QStringLiteral("/wskazywanie-wrong.png"));
+    }
+    QVERIFY(waitFor([&] { return QFileInfo(copy).lastModified() > firstCall; }, 5000));
+    QCOMPARE(recordingIn(folder, copy), sought);
+    QVERIFY(countColour(display_->screenshot(), area, Silver) > 100000);
+
+    // The right tile: its syllable over the whole window.
+    display_->click(tileAt(right));
+    QVERIFY(waitFor([&] { return countColour(display_->screenshot(), area, Silver) < 2000; }, 3000));
+
     kirela.terminate();
     QVERIFY(kirela.waitForFinished(5000));
 }

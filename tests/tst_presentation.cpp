@@ -6,19 +6,30 @@
 #include "app/colour.h"
 #include "app/sets_menu.h"
 #include "app/u_operacje.h"
+#include "board/practice.h"
+#include "board/practice_ui.h"
 #include "board/recording.h"
+#include "board/summary_panel.h"
 #include "board/u_pudlo.h"
 #include "platform/pointer.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 using testsupport::centreOf;
@@ -60,6 +71,71 @@ QString snapshot()
         .arg(w->TimerBReplay->isActive() ? "R" : "S");
 }
 
+// The sound output of the tests that also notes which syllable each
+// playback was of.
+class HeardOutput : public testsupport::RecordingOutput {
+public:
+    QStringList heard;
+    void playRecording(const QString &recording, const QString &copyPath) override
+    {
+        heard << QFileInfo(recording).completeBaseName();
+        RecordingOutput::playRecording(recording, copyPath);
+    }
+};
+
+// The step's menu item, by its one-letter name in the tables.
+QAction *stepItem(const QString &letter)
+{
+    return letter == QLatin1String("W")   ? FOperacje->Wskazywanie
+        : letter == QLatin1String("C") ? FOperacje->Czytanie
+                                        : FOperacje->Powtarzanie;
+}
+
+QString stepLetter()
+{
+    switch (FOperacje->Cwiczenie->step()) {
+    case practice::Step::Wskazywanie:
+        return QStringLiteral("W");
+    case practice::Step::Czytanie:
+        return QStringLiteral("C");
+    case practice::Step::Powtarzanie:
+        break;
+    }
+    return QStringLiteral("P");
+}
+
+// Calls `timer`'s handler as the event loop would: only while it runs.
+void tick(QTimer *timer, const std::function<void()> &handler)
+{
+    if (timer->isActive())
+        handler();
+}
+
+// A folder of tiny recordings, each of its own length, so that a playback
+// tells which one it was.
+void writeDistinctRecordings(const QString &folder, const QStringList &names)
+{
+    QDir().mkpath(folder);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QFile f(folder + QLatin1Char('/') + names[i]);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(testsupport::tinyWav(int(80 + 10 * i)));
+    }
+}
+
+// Draws `script` first, then the highest number allowed, which keeps every
+// item in its place.
+practice::RandomSource scripted(QList<int> script)
+{
+    auto left = std::make_shared<QList<int>>(std::move(script));
+    return [left](int bound) {
+        if (left->isEmpty())
+            return bound - 1;
+        const int r = left->takeFirst();
+        return r < bound ? r : bound - 1;
+    };
+}
+
 } // namespace
 
 class TestPresentation : public QObject {
@@ -76,13 +152,21 @@ private slots:
     void upperCaseTileFindsRecording();
     void replayPlaysAtOnce();
     void spaceNeverPressesReplay();
+    void readingStep();
+    void findStep_data();
+    void findStep();
+    void findStepNeedsTheVoice();
+    void findStepTimings();
+    void roundOrder_data();
+    void roundOrder();
+    void roundsFromASeed();
     void findRecording_data();
     void findRecording();
     void findRecordingSkipsWhatIsNoFile();
     void colour();
 
 private:
-    testsupport::RecordingOutput sound_;
+    HeardOutput sound_;
     std::unique_ptr<testsupport::Session> session_;
 };
 
@@ -150,6 +234,19 @@ void TestPresentation::cycle_data()
     QTest::newRow("a press right after the return starts a new presentation")
         << QStringList{"tile 1 left", "tick1", "full left", "tile 1 left"}
         << QStringList{locked, open, board(), locked};
+    QTest::newRow("Czytanie: silent at the delay, replay button after the lock")
+        << QStringList{"step C", "noReplayButton", "tile 1 left", "tickDelay", "heard 0", "tick1",
+                       "replay", "heard 1", "tickReplay", "full left"}
+        << QStringList{board(), board(), locked, locked, locked, open, replayLock, replayLock, open,
+                       board()};
+    QTest::newRow("Czytanie with the voice off: the replay button is silent")
+        << QStringList{"step C", "voiceOff", "tile 2 left", "tick1", "replay", "heard 0", "tickReplay",
+                       "space", "full left"}
+        << QStringList{board(), board(), locked, open, replayLock, replayLock, open, open, board()};
+    QTest::newRow("back to Powtarzanie: the recording after the delay")
+        << QStringList{"step C", "step P", "noReplayButton", "tile 1 left", "tickDelay", "heard 1",
+                       "tick1", "full left"}
+        << QStringList{board(), board(), board(), locked, locked, locked, openNoButton, board()};
 }
 
 void TestPresentation::cycle()
@@ -189,6 +286,13 @@ void TestPresentation::cycle()
             FParametry->CBNoGlos->setChecked(true);
         } else if (what == QLatin1String("noReplayButton")) {
             FParametry->CBReplay->setChecked(false);
+        } else if (what == QLatin1String("step")) {
+            stepItem(w[1])->trigger();
+            QCOMPARE(stepLetter(), w[1]);
+        } else if (what == QLatin1String("tickDelay")) {
+            tick(FOperacje->TimerOpozniacz, [] { FOperacje->TimerOpozniaczTimer(); });
+        } else if (what == QLatin1String("heard")) {
+            QCOMPARE(sound_.paths.size(), w[1].toInt());
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + steps[i]));
         }
@@ -198,6 +302,359 @@ void TestPresentation::cycle()
     }
     if (snapshot() == board())
         QCOMPARE(platform::cursorCount(), countBefore);
+}
+
+void TestPresentation::readingStep()
+{
+    // The menu in "Czytanie" keeps every tile's own syllable and presents
+    // it in silence; the replay button plays it through the temporary copy.
+    FOperacje->Czytanie->trigger();
+    QVERIFY(FOperacje->Czytanie->isChecked());
+    QVERIFY(!FOperacje->Powtarzanie->isChecked());
+    QVERIFY(!FOperacje->Posluchaj->isVisible());
+    pressAt(centreOf(FOperacje->P2), Qt::LeftButton);
+    QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("ma"));
+    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
+    QVERIFY(!FOperacje->MenuCwiczenie->menuAction()->isEnabled());
+    FOperacje->Timer1Timer();
+    QVERIFY(sound_.paths.isEmpty());
+    QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
+    QCOMPARE(sound_.heard, QStringList{"ma"});
+    QCOMPARE(sound_.paths, QStringList{session_->path() + QStringLiteral("/temp/kopia_ansii.xxx")});
+    QVERIFY(FOperacje->TimerBReplay->isActive());
+    FOperacje->TimerBReplayTimer();
+    pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
+    QVERIFY(FOperacje->MenuCwiczenie->menuAction()->isEnabled());
+    QVERIFY(FOperacje->P2->isVisible());
+}
+
+namespace {
+
+// What the find step shows and does: the step, which view is up (the
+// board, the presented syllable or the summary with its counts), the
+// syllable sought, the dimmed tile, what was heard since the last look,
+// the running timers (call, wrong press, summary) and the menu.
+QString findSnapshot(QStringList &heard)
+{
+    TFOperacje *w = FOperacje;
+    TCwiczenie *c = w->Cwiczenie;
+    QString view = QStringLiteral("?");
+    if (!c->PBrawo->isHidden() && w->PFull->isHidden() && w->P1->isHidden())
+        view = QStringLiteral("summary(%1)").arg(c->PBrawo->line());
+    else if (!w->PFull->isHidden() && w->P1->isHidden() && c->PBrawo->isHidden())
+        view = QStringLiteral("full");
+    else if (w->PFull->isHidden() && !w->P1->isHidden() && c->PBrawo->isHidden())
+        view = QStringLiteral("board");
+    const int sought = c->round().sought();
+    QString dimmed = QStringLiteral("-");
+    const auto tiles = w->tiles();
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        if (tiles[k]->face() != FOperacje->P9->face())
+            dimmed = QString::number(k + 1);
+    }
+    const QString said = heard.isEmpty() ? QStringLiteral("-") : heard.join(QLatin1Char(','));
+    heard.clear();
+    const auto run = [](QTimer *t) { return t->isActive() ? "R" : "S"; };
+    return QStringLiteral("step=%1 view=%2 sought=%3 dim=%4 heard=%5 call=%6 wrong=%7 brawo=%8 menu=%9")
+        .arg(stepLetter(), view,
+             sought < 0 ? QStringLiteral("-") : Shared.SavedCaptions[std::size_t(sought)], dimmed,
+             said, QLatin1String(run(c->TimerPosluchaj)), QLatin1String(run(c->TimerPomylka)),
+             QLatin1String(run(c->TimerBrawo)),
+             w->MenuCwiczenie->menuAction()->isEnabled() ? QStringLiteral("E") : QStringLiteral("D"));
+}
+
+} // namespace
+
+void TestPresentation::findStep_data()
+{
+    // The board: ba, ma, źle on P1..P3. Without a script the round keeps
+    // the board's order.
+    QTest::addColumn<QList<int>>("draws");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("states");
+
+    const auto at = [](const QString &view, const QString &sought, const QString &rest) {
+        return QStringLiteral("step=W view=%1 sought=%2 %3").arg(view, sought, rest);
+    };
+    const QString quiet = QStringLiteral("dim=- heard=- call=S wrong=S brawo=S menu=E");
+    const QString calling = QStringLiteral("dim=- heard=- call=R wrong=S brawo=S menu=E");
+    const QString presented = QStringLiteral("dim=- heard=- call=S wrong=S brawo=S menu=D");
+
+    QTest::newRow("the sought syllable after a second, again on request")
+        << QList<int>{}
+        << QStringList{"step W", "tickCall", "posluchaj", "enter", "tile 1 left", "enter", "posluchaj"}
+        << QStringList{at("board", "ba", calling),
+                       at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E"),
+                       at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E"),
+                       at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E"),
+                       at("full", "ma", presented), at("full", "ma", presented),
+                       at("full", "ma", presented)};
+    QTest::newRow("a wrong press, then the right one")
+        << QList<int>{}
+        << QStringList{"step W", "tickCall", "tile 2 left", "tile 3 left", "tile 2 left", "posluchaj",
+                       "tickWrong", "tile 1 left", "tickDelay", "tick1", "full left", "tickCall"}
+        << QStringList{at("board", "ba", calling),
+                       at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E"),
+                       at("board", "ba", "dim=2 heard=- call=S wrong=R brawo=S menu=E"),
+                       at("board", "ba", "dim=2 heard=- call=S wrong=R brawo=S menu=E"),
+                       at("board", "ba", "dim=2 heard=- call=S wrong=R brawo=S menu=E"),
+                       at("board", "ba", "dim=2 heard=- call=S wrong=R brawo=S menu=E"),
+                       at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E"),
+                       at("full", "ma", presented),
+                       at("full", "ma", "dim=- heard=ba call=S wrong=S brawo=S menu=D"),
+                       at("full", "ma", presented), at("board", "ma", calling),
+                       at("board", "ma", "dim=- heard=ma call=S wrong=S brawo=S menu=E")};
+    QTest::newRow("a press before the call: found at the first press")
+        << QList<int>{}
+        << QStringList{"step W", "tile 1 left", "tickCall", "tick1", "full left"}
+        << QStringList{at("board", "ba", calling), at("full", "ma", presented),
+                       at("full", "ma", presented), at("full", "ma", presented),
+                       at("board", "ma", calling)};
+    QTest::newRow("an empty tile is not the one")
+        << QList<int>{}
+        << QStringList{"step W", "tile 4 left", "tickWrong"}
+        << QStringList{at("board", "ba", calling),
+                       at("board", "ba", "dim=4 heard=- call=S wrong=R brawo=S menu=E"),
+                       at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E")};
+
+    // A whole round: ba at once, ma after a wrong press, źle at once.
+    const QStringList round = {"step W", "tile 1 left", "tick1", "full left",
+                               "tile 1 left", "tickWrong", "tile 2 left", "tick1", "full left",
+                               "tile 3 left", "tick1", "full left"};
+    const QStringList roundStates = {
+        at("board", "ba", calling), at("full", "ma", presented), at("full", "ma", presented),
+        at("board", "ma", calling), at("board", "ma", "dim=1 heard=- call=S wrong=R brawo=S menu=E"),
+        at("board", "ma", "dim=- heard=ma call=S wrong=S brawo=S menu=E"),
+        at("full", QStringLiteral("źle"), presented), at("full", QStringLiteral("źle"), presented),
+        at("board", QStringLiteral("źle"), calling), at("full", "-", presented),
+        at("full", "-", presented),
+        at("summary(Za pierwszym razem: 2 z 3)", "-", "dim=- heard=- call=S wrong=S brawo=R menu=D")};
+    QTest::newRow("the summary counts the first-time finds; 4 s end it")
+        << QList<int>{} << round + QStringList{"tickBrawo", "tickCall"}
+        << roundStates
+               + QStringList{at("board", "ba", calling),
+                             at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E")};
+    QTest::newRow("a press ends the summary")
+        << QList<int>{} << round + QStringList{"summary left", "tile 1 left"}
+        << roundStates + QStringList{at("board", "ba", calling), at("full", "ma", presented)};
+    // The second round's shuffle would start with źle, which ended the
+    // first: it starts with ma.
+    QTest::newRow("the next round never starts with the syllable that ended the last")
+        << QList<int>{2, 1, 0, 1, 0} << round + QStringList{"summary left"}
+        << roundStates + QStringList{at("board", "ma", calling)};
+    QTest::newRow("a folder change in the middle of a round")
+        << QList<int>{}
+        << QStringList{"step W", "tile 1 left", "tick1", "full left", "tile 3 left", "folder Zasoby_2",
+                       "tickCall", "closed", "tickCall", "tile 1 left"}
+        << QStringList{at("board", "ba", calling), at("full", "ma", presented),
+                       at("full", "ma", presented), at("board", "ma", calling),
+                       at("board", "ma", "dim=3 heard=- call=S wrong=R brawo=S menu=E"),
+                       at("board", "ko", quiet), at("board", "ko", quiet), at("board", "ko", calling),
+                       at("board", "ko", "dim=- heard=ko call=S wrong=S brawo=S menu=E"),
+                       at("full", "ty", presented)};
+    QTest::newRow("another step ends the round and its timers")
+        << QList<int>{}
+        << QStringList{"step W", "tile 2 left", "step C", "tile 2 left"}
+        << QStringList{at("board", "ba", calling),
+                       at("board", "ba", "dim=2 heard=- call=S wrong=R brawo=S menu=E"),
+                       QStringLiteral("step=C view=board sought=- ") + quiet,
+                       QStringLiteral("step=C view=full sought=- ") + presented};
+}
+
+void TestPresentation::findStep()
+{
+    QFETCH(QList<int>, draws);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, states);
+    writeDistinctRecordings(session_->path() + QStringLiteral("/Zasoby/Zasoby_2"),
+                            {QStringLiteral("ko.wav"), QStringLiteral("ty.wav")});
+    FOperacje->Cwiczenie->setRandomSource(scripted(draws));
+    // The table ticks every timer itself, whatever the machine's pace.
+    for (QTimer *t : {FOperacje->Timer1, FOperacje->TimerOpozniacz, FOperacje->Cwiczenie->TimerPosluchaj,
+                      FOperacje->Cwiczenie->TimerPomylka, FOperacje->Cwiczenie->TimerBrawo})
+        t->setInterval(3600 * 1000);
+    const auto tiles = FOperacje->tiles();
+    const int countBefore = platform::cursorCount();
+
+    for (int i = 0; i < steps.size(); ++i) {
+        const QStringList w = steps[i].split(QLatin1Char(' '));
+        const QString &what = w[0];
+        TCwiczenie *c = FOperacje->Cwiczenie;
+        if (what == QLatin1String("step")) {
+            stepItem(w[1])->trigger();
+        } else if (what == QLatin1String("tile")) {
+            pressAt(centreOf(tiles[w[1].toInt() - 1]), Qt::LeftButton);
+        } else if (what == QLatin1String("full")) {
+            pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
+        } else if (what == QLatin1String("summary")) {
+            pressAt(centreOf(c->PBrawo), Qt::LeftButton);
+        } else if (what == QLatin1String("tick1")) {
+            tick(FOperacje->Timer1, [] { FOperacje->Timer1Timer(); });
+        } else if (what == QLatin1String("tickDelay")) {
+            tick(FOperacje->TimerOpozniacz, [] { FOperacje->TimerOpozniaczTimer(); });
+        } else if (what == QLatin1String("tickCall")) {
+            tick(c->TimerPosluchaj, [c] { c->TimerPosluchajTimer(); });
+        } else if (what == QLatin1String("tickWrong")) {
+            tick(c->TimerPomylka, [c] { c->TimerPomylkaTimer(); });
+        } else if (what == QLatin1String("tickBrawo")) {
+            tick(c->TimerBrawo, [c] { c->TimerBrawoTimer(); });
+        } else if (what == QLatin1String("posluchaj")) {
+            FOperacje->Posluchaj->trigger();
+        } else if (what == QLatin1String("enter")) {
+            QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Return);
+        } else if (what == QLatin1String("folder")) {
+            // As the settings dialog's folder field reports a new folder.
+            FParametry->DEKatalog->setText(session_->path() + QStringLiteral("/Zasoby/") + w[1]);
+        } else if (what == QLatin1String("closed")) {
+            c->DialogClosed();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + steps[i]));
+        }
+        QCOMPARE(findSnapshot(sound_.heard), states[i]);
+    }
+    // Every tile keeps its syllable and its place; the pointer is as found
+    // whenever the board is back.
+    if (!FOperacje->P1->isHidden())
+        QCOMPARE(platform::cursorCount(), countBefore);
+    QCOMPARE(sound_.alerts, 0);
+}
+
+void TestPresentation::findStepNeedsTheVoice()
+{
+    // Refused with the voice off, from either other step; nothing changes.
+    FParametry->CBNoGlos->setChecked(true);
+    for (QAction *from : {FOperacje->Powtarzanie, FOperacje->Czytanie}) {
+        from->trigger();
+        session_->log.messages.clear();
+        FOperacje->Wskazywanie->trigger();
+        QCOMPARE(session_->log.messages.size(), 1);
+        QCOMPARE(session_->log.messages[0].title, QStringLiteral("Kirela"));
+        QCOMPARE(session_->log.messages[0].text,
+                 QStringLiteral("Wskazywanie potrzebuje głosu. Odznacz „wyłącz głos” w Ustawieniach."));
+        QVERIFY(from->isChecked());
+        QVERIFY(!FOperacje->Wskazywanie->isChecked());
+        QVERIFY(!FOperacje->Posluchaj->isVisible());
+        QVERIFY(!FOperacje->Cwiczenie->TimerPosluchaj->isActive());
+    }
+
+    // Settings confirmed with the voice off while finding: back to
+    // Powtarzanie, with the board's own presses.
+    FParametry->CBNoGlos->setChecked(false);
+    FOperacje->Wskazywanie->trigger();
+    QVERIFY(FOperacje->Wskazywanie->isChecked());
+    QVERIFY(FOperacje->Posluchaj->isVisible());
+    QTimer::singleShot(0, FParametry, [] {
+        FParametry->CBNoGlos->setChecked(true);
+        FParametry->BOKClick();
+    });
+    FOperacje->ParametryClick();
+    QVERIFY(FOperacje->Powtarzanie->isChecked());
+    QVERIFY(!FOperacje->Wskazywanie->isChecked());
+    QCOMPARE(FOperacje->Cwiczenie->step(), practice::Step::Powtarzanie);
+    QVERIFY(!FOperacje->Posluchaj->isVisible());
+    QVERIFY(!FOperacje->Cwiczenie->TimerPosluchaj->isActive());
+    pressAt(centreOf(FOperacje->P3), Qt::LeftButton);
+    QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("źle"));
+    QCOMPARE(session_->log.messages.size(), 1);
+
+    // With the voice on, the settings closing is a return to the board: the
+    // sought syllable follows a second later.
+    FOperacje->Timer1Timer();
+    pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
+    FParametry->CBNoGlos->setChecked(false);
+    FOperacje->Wskazywanie->trigger();
+    FOperacje->Cwiczenie->TimerPosluchaj->stop();
+    QTimer::singleShot(0, FParametry, [] { FParametry->BOKClick(); });
+    FOperacje->ParametryClick();
+    QVERIFY(FOperacje->Wskazywanie->isChecked());
+    QVERIFY(FOperacje->Cwiczenie->TimerPosluchaj->isActive());
+}
+
+void TestPresentation::findStepTimings()
+{
+    TCwiczenie *c = FOperacje->Cwiczenie;
+    QCOMPARE(c->TimerPosluchaj->interval(), 1000);
+    QCOMPARE(c->TimerPomylka->interval(), 700);
+    QCOMPARE(c->TimerBrawo->interval(), 4000);
+    for (QTimer *t : {c->TimerPosluchaj, c->TimerPomylka, c->TimerBrawo})
+        QVERIFY(!t->isActive());
+    // Every start begins with Powtarzanie.
+    QVERIFY(FOperacje->Powtarzanie->isChecked());
+    QCOMPARE(c->step(), practice::Step::Powtarzanie);
+}
+
+void TestPresentation::roundOrder_data()
+{
+    QTest::addColumn<QList<int>>("items");
+    QTest::addColumn<int>("avoid");
+    QTest::addColumn<QList<int>>("draws");
+    QTest::addColumn<QList<int>>("order");
+
+    QTest::newRow("highest draws keep the order") << QList<int>{0, 1, 2} << -1 << QList<int>{} << QList<int>{0, 1, 2};
+    QTest::newRow("lowest draws") << QList<int>{0, 1, 2} << -1 << QList<int>{0, 0} << QList<int>{1, 2, 0};
+    QTest::newRow("the one to avoid moves away from the start")
+        << QList<int>{0, 1, 2} << 1 << QList<int>{0, 0, 1} << QList<int>{0, 2, 1};
+    QTest::newRow("the one to avoid elsewhere changes nothing")
+        << QList<int>{0, 1, 2} << 0 << QList<int>{0, 0} << QList<int>{1, 2, 0};
+    QTest::newRow("a board of one starts with it anyway") << QList<int>{4} << 4 << QList<int>{} << QList<int>{4};
+    QTest::newRow("two: the other first") << QList<int>{3, 7} << 3 << QList<int>{} << QList<int>{7, 3};
+    QTest::newRow("nothing to seek") << QList<int>{} << 2 << QList<int>{} << QList<int>{};
+}
+
+void TestPresentation::roundOrder()
+{
+    QFETCH(QList<int>, items);
+    QFETCH(int, avoid);
+    QFETCH(QList<int>, draws);
+    QFETCH(QList<int>, order);
+    QCOMPARE(practice::roundOrder(items, avoid, scripted(draws)), order);
+}
+
+void TestPresentation::roundsFromASeed()
+{
+    // Rounds over eight syllables from a seeded source: each a shuffle of
+    // all of them, none starting with the one that ended the round before,
+    // the same for the same seed; the counts follow the wrong presses.
+    const QList<int> items{0, 1, 2, 4, 5, 6, 7, 8};
+    auto rounds = [&](quint32 seed) {
+        auto generator = std::make_shared<QRandomGenerator>(seed);
+        const practice::RandomSource random = [generator](int bound) {
+            return int(generator->bounded(bound));
+        };
+        practice::Round round;
+        QList<QList<int>> orders;
+        int lastEnded = -1;
+        for (int r = 0; r < 200; ++r) {
+            round.begin(items, random);
+            orders << round.order();
+            QList<int> sorted = round.order();
+            std::sort(sorted.begin(), sorted.end());
+            if (sorted != items || round.order().first() == lastEnded)
+                return QList<QList<int>>();
+            // A wrong press before every third syllable.
+            for (int i = 0; i < items.size(); ++i) {
+                if (i % 3 == 0 && round.press(round.sought() == 0 ? 1 : 0) != practice::Round::Answer::Wrong)
+                    return QList<QList<int>>();
+                if (round.press(round.sought()) != practice::Round::Answer::Found)
+                    return QList<QList<int>>();
+            }
+            if (!round.over() || round.firstTime() != 5 || round.size() != 8
+                || round.press(0) != practice::Round::Answer::Ignored)
+                return QList<QList<int>>();
+            lastEnded = round.order().last();
+        }
+        return orders;
+    };
+    const QList<QList<int>> first = rounds(19);
+    QCOMPARE(first.size(), 200);
+    QCOMPARE(rounds(19), first);
+    QVERIFY(rounds(20) != first);
+    // The orders differ from round to round.
+    QVERIFY(QSet<QList<int>>(first.begin(), first.end()).size() > 150);
+
+    // The summary's words.
+    QCOMPARE(practice::summaryTitle(), QStringLiteral("Brawo!"));
+    QCOMPARE(practice::summaryCount(5, 8), QStringLiteral("Za pierwszym razem: 5 z 8"));
 }
 
 void TestPresentation::pressOnEmptyTile()

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -190,20 +191,23 @@ void TestStartup::menu()
 {
     testsupport::Session session;
     TFOperacje &window = *FOperacje;
-    // The designed items first; the menu "Zestawy" follows them.
-    const QList<QAction *> items = window.menuBar()->actions().mid(0, 3);
-    QCOMPARE(window.menuBar()->actions().size(), 4);
-    QCOMPARE(window.menuBar()->actions()[3], window.Zestawy->menuAction());
-    QCOMPARE(items.size(), 3);
+    const QList<QAction *> items = window.menuBar()->actions();
+    // After them the practice menu, the menu "Zestawy" and "Posłuchaj",
+    // hidden until its step.
+    QCOMPARE(items.size(), 6);
     QCOMPARE(items[0], window.Parametry);
     QCOMPARE(items[1], window.MenuItem6);
     QCOMPARE(items[2], window.OProgramie);
+    QCOMPARE(items[3], window.MenuCwiczenie->menuAction());
+    QCOMPARE(items[4], window.Zestawy->menuAction());
+    QCOMPARE(items[5], window.Posluchaj);
+    QVERIFY(!window.Posluchaj->isVisible());
     QCOMPARE(window.Parametry->text(), QStringLiteral("Ustawienia"));
     QCOMPARE(window.OProgramie->text(), QStringLiteral("o programie"));
     QCOMPARE(window.MenuItem6->text(), QString(23, QLatin1Char(' ')));
     QVERIFY(!window.MenuItem6->isVisible());
     QVERIFY(!window.MenuItem6->isEnabled());
-    for (QAction *item : items)
+    for (QAction *item : items.first(3))
         QVERIFY(!item->menu());
     // Showing the window and unlocking the menu after a presentation leave
     // the spacer hidden.
