@@ -4,11 +4,13 @@
 #include "app/shared_state.h"
 #include "app/window_guard.h"
 #include "board/u_pudlo.h"
+#include "recorder/u_nagrywanie.h"
 #include "settings/u_parametry.h"
 #include "ui_u_operacje.h"
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -66,6 +68,8 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     Parametry = ui->Parametry;
     MenuItem6 = ui->MenuItem6;
     OProgramie = ui->OProgramie;
+    Zestawy = ui->Zestawy;
+    NagrajZestaw = ui->NagrajZestaw;
 
     // A design file drops a text made of blanks only: the hidden spacer's.
     MenuItem6->setText(QString(23, QLatin1Char(' ')));
@@ -112,6 +116,7 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     connect(TimerOpozniacz, &QTimer::timeout, this, &TFOperacje::TimerOpozniaczTimer);
     connect(Parametry, &QAction::triggered, this, &TFOperacje::ParametryClick);
     connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);
+    connect(NagrajZestaw, &QAction::triggered, this, &TFOperacje::NagrajZestawClick);
 
     FormCreate();
 }
@@ -149,6 +154,25 @@ void TFOperacje::ParametryClick()
 void TFOperacje::OProgramieClick()
 {
     FOprogramie->exec();
+}
+
+void TFOperacje::NagrajZestawClick()
+{
+    if (!FNagrywanie)
+        new TFNagrywanie(this);
+    FNagrywanie->Reset();
+    if (FNagrywanie->exec() != QDialog::Accepted || !FParametry)
+        return;
+    // The saved set goes through the folder field, as a folder picked with
+    // its button does: the same scan, checks and reload of the board. A set
+    // that is the folder in use already is read again.
+    const QString folder = FNagrywanie->savedFolder();
+    if (FParametry->DEKatalog->text() == folder) {
+        FParametry->FileListBox1->reread();
+        FParametry->DEKatalogChange(FParametry->DEKatalog);
+    } else {
+        FParametry->DEKatalog->setText(folder);
+    }
 }
 
 void TFOperacje::showEvent(QShowEvent *event)

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QPushButton;
 class QTimer;
 
@@ -31,6 +32,8 @@ public:
     CaptionPanel *PFull;
     QPushButton *BReplay;
     QAction *Parametry, *MenuItem6, *OProgramie;
+    QMenu *Zestawy;
+    QAction *NagrajZestaw;
     QTimer *TimerBelka, *Timer1, *TimerBReplay, *TimerOpozniacz;
 
     // P1..P9 in their order.
@@ -45,6 +48,8 @@ public:
     void FormCreate();
     void ParametryClick();
     void OProgramieClick();
+    // Opens the recorder; a set it saves becomes the board's folder.
+    void NagrajZestawClick();
 
     // Layout for the screen, run once when the window is first shown.
     void FormShow();

@@ -117,10 +117,12 @@ void TFOperacje::LockMenu()
 {
     Parametry->setEnabled(false);
     OProgramie->setEnabled(false);
+    Zestawy->setEnabled(false);
 }
 
 void TFOperacje::UnlockMenu()
 {
     Parametry->setEnabled(true);
     OProgramie->setEnabled(true);
+    Zestawy->setEnabled(true);
 }

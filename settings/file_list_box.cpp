@@ -25,6 +25,12 @@ void FileListBox::setFolder(const QString &folder)
     entries_ = folder::listRecordings(folder_, &notUtf8_);
 }
 
+void FileListBox::reread()
+{
+    notUtf8_.clear();
+    entries_ = folder::listRecordings(folder_, &notUtf8_);
+}
+
 FileListView::FileListView(QWidget *parent) : QListView(parent), model_(new QStringListModel(this))
 {
     setModel(model_);

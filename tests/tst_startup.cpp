@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -184,16 +185,21 @@ void TestStartup::menu()
     testsupport::Session session;
     TFOperacje &window = *FOperacje;
     const QList<QAction *> items = window.menuBar()->actions();
-    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.size(), 4);
     QCOMPARE(items[0], window.Parametry);
     QCOMPARE(items[1], window.MenuItem6);
     QCOMPARE(items[2], window.OProgramie);
+    // The sets' menu, after "o programie", with the recorder.
+    QCOMPARE(items[3], window.Zestawy->menuAction());
+    QCOMPARE(window.Zestawy->title(), QStringLiteral("Zestawy"));
+    QCOMPARE(window.Zestawy->actions(), QList<QAction *>{window.NagrajZestaw});
+    QCOMPARE(window.NagrajZestaw->text(), QStringLiteral("Nagraj własny zestaw…"));
     QCOMPARE(window.Parametry->text(), QStringLiteral("Ustawienia"));
     QCOMPARE(window.OProgramie->text(), QStringLiteral("o programie"));
     QCOMPARE(window.MenuItem6->text(), QString(23, QLatin1Char(' ')));
     QVERIFY(!window.MenuItem6->isVisible());
     QVERIFY(!window.MenuItem6->isEnabled());
-    for (QAction *item : items)
+    for (QAction *item : items.mid(0, 3))
         QVERIFY(!item->menu());
     // Showing the window and unlocking the menu after a presentation leave
     // the spacer hidden.
