@@ -3,18 +3,15 @@
 #include "folder/scan.h"
 
 #include <QDir>
-#include <QStringEncoder>
 
 namespace recorder {
 
 namespace {
 
-// A name Qt holds that has no UTF-8 form (a lone surrogate).
+// A text Qt holds that has no UTF-8 form holds a lone surrogate.
 bool hasUtf8Form(const QString &text)
 {
-    QStringEncoder encode(QStringEncoder::Utf8);
-    [[maybe_unused]] const QByteArray bytes = encode(text);
-    return !encode.hasError();
+    return text.isValidUtf16();
 }
 
 bool hasControlCharacter(const QString &text)

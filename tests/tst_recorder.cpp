@@ -8,6 +8,7 @@
 #include "app/u_operacje.h"
 #include "platform/sound_capture.h"
 #include "recorder/set_rules.h"
+#include "recorder/synth.h"
 #include "recorder/take.h"
 #include "recorder/u_nagrywanie.h"
 #include "settings/u_parametry.h"
@@ -53,11 +54,13 @@ Wav readWav(const QString &path)
     return w;
 }
 
-// The best correlation of `take` with `input` over shifts near `at`.
-double correlation(const std::vector<float> &take, const std::vector<float> &input, int at)
+// The best correlation of `take` with `input` over shifts of up to 50 ms
+// around `at`; `bestShift` gets the shift in frames.
+double correlation(const std::vector<float> &take, const std::vector<float> &input, int at,
+                   int *bestShift = nullptr)
 {
     double best = -1;
-    for (int shift = -48; shift <= 48; ++shift) {
+    for (int shift = -Rate / 20; shift <= Rate / 20; ++shift) {
         double sxy = 0, sxx = 0, syy = 0;
         for (size_t i = 0; i < take.size(); ++i) {
             const long j = long(at) + shift + long(i);
@@ -66,8 +69,11 @@ double correlation(const std::vector<float> &take, const std::vector<float> &inp
             sxx += double(take[i]) * take[i];
             syy += y * y;
         }
-        if (sxx > 0 && syy > 0)
-            best = std::max(best, sxy / std::sqrt(sxx * syy));
+        if (sxx > 0 && syy > 0 && sxy / std::sqrt(sxx * syy) > best) {
+            best = sxy / std::sqrt(sxx * syy);
+            if (bestShift)
+                *bestShift = shift;
+        }
     }
     return best;
 }
@@ -193,10 +199,12 @@ void TestRecorder::spokenSyllableIsCutAndLevelled()
     const double expectedMs = (in.soundTo - in.soundFrom) * 1000.0 / Rate + 150.0;
     const double lengthMs = saved.info.frames * 1000.0 / Rate;
     const double peakDb = recorder::toDb(recorder::peakOf(saved.samples));
-    const double corr = correlation(saved.samples, in.samples, in.soundFrom - Rate / 20);
+    int shift = 0;
+    const double corr = correlation(saved.samples, in.samples, in.soundFrom - Rate / 20, &shift);
     qInfo("prepared syllable %.1f ms of sound; saved %.1f ms (expected %.1f), peak %.3f dBFS, "
-          "correlation %.5f",
-          (in.soundTo - in.soundFrom) * 1000.0 / Rate, lengthMs, expectedMs, peakDb, corr);
+          "correlation %.5f at %.2f ms from the expected start",
+          (in.soundTo - in.soundFrom) * 1000.0 / Rate, lengthMs, expectedMs, peakDb, corr,
+          shift * 1000.0 / Rate);
     QVERIFY2(std::abs(lengthMs - expectedMs) <= 20.0, qPrintable(QString::number(lengthMs)));
     QVERIFY2(std::abs(peakDb - (-1.0)) <= 0.2, qPrintable(QString::number(peakDb)));
     QVERIFY2(corr > 0.99, qPrintable(QString::number(corr)));
