@@ -39,24 +39,23 @@ int meterValue(float peak)
     return qBound(0, int((db + 60.0) * 100.0 / 60.0 + 0.5), 100);
 }
 
-// Makes `path` and any missing folder above it, each with mode 0755
-// whatever the umask; false when it is not a folder afterwards (a link
-// counts as none, so nothing is written through one).
-bool makeFolder(const QString &path)
+// Makes the set's folder `path` with mode 0755 whatever the umask, and any
+// missing folder above it; false when it is not a folder afterwards. The
+// set's folder itself must be a real folder: a link there is refused, so
+// that nothing is written through it into a folder of another kind.
+bool makeSetFolder(const QString &path)
 {
-    const QString parent = QFileInfo(path).path();
-    struct stat st;
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
     const QByteArray p = QFile::encodeName(path);
+    struct stat st;
     if (::lstat(p.constData(), &st) == 0)
         return S_ISDIR(st.st_mode);
-    if (parent != path && !makeFolder(parent))
-        return false;
     if (::mkdir(p.constData(), 0755) != 0 && errno != EEXIST)
         return false;
     if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    ::chmod(p.constData(), 0755);
-    return true;
+    return ::chmod(p.constData(), 0755) == 0;
 }
 
 bool hasRecording(const TFNagrywanie::Row &row)
@@ -78,36 +77,19 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
     BZapisz = ui->BZapisz;
     BAnuluj = ui->BAnuluj;
     BSyntetyczny = ui->BSyntetyczny;
-    const std::array<QLabel *, 9> labels{ui->LSylaba1, ui->LSylaba2, ui->LSylaba3, ui->LSylaba4,
-                                         ui->LSylaba5, ui->LSylaba6, ui->LSylaba7, ui->LSylaba8,
-                                         ui->LSylaba9};
-    const std::array<QLineEdit *, 9> edits{ui->ESylaba1, ui->ESylaba2, ui->ESylaba3,
-                                           ui->ESylaba4, ui->ESylaba5, ui->ESylaba6,
-                                           ui->ESylaba7, ui->ESylaba8, ui->ESylaba9};
-    const std::array<QPushButton *, 9> records{ui->BNagraj1, ui->BNagraj2, ui->BNagraj3,
-                                               ui->BNagraj4, ui->BNagraj5, ui->BNagraj6,
-                                               ui->BNagraj7, ui->BNagraj8, ui->BNagraj9};
-    const std::array<QPushButton *, 9> plays{ui->BOdsluchaj1, ui->BOdsluchaj2, ui->BOdsluchaj3,
-                                             ui->BOdsluchaj4, ui->BOdsluchaj5, ui->BOdsluchaj6,
-                                             ui->BOdsluchaj7, ui->BOdsluchaj8, ui->BOdsluchaj9};
-    const std::array<QLabel *, 9> lengths{ui->LDlugosc1, ui->LDlugosc2, ui->LDlugosc3,
-                                          ui->LDlugosc4, ui->LDlugosc5, ui->LDlugosc6,
-                                          ui->LDlugosc7, ui->LDlugosc8, ui->LDlugosc9};
-    const std::array<QLabel *, 9> messages{ui->LUwaga1, ui->LUwaga2, ui->LUwaga3,
-                                           ui->LUwaga4, ui->LUwaga5, ui->LUwaga6,
-                                           ui->LUwaga7, ui->LUwaga8, ui->LUwaga9};
-    const std::array<QProgressBar *, 9> levels{ui->PPoziom1, ui->PPoziom2, ui->PPoziom3,
-                                               ui->PPoziom4, ui->PPoziom5, ui->PPoziom6,
-                                               ui->PPoziom7, ui->PPoziom8, ui->PPoziom9};
+    // The rows' controls, by their design names: LSylaba1, ESylaba1, ...
+    const auto named = [](const char *prefix, int row) {
+        return QLatin1String(prefix) + QString::number(row + 1);
+    };
     for (int i = 0; i < recorder::RowCount; ++i) {
         Row &r = rows[size_t(i)];
-        r.label = labels[size_t(i)];
-        r.edit = edits[size_t(i)];
-        r.record = records[size_t(i)];
-        r.play = plays[size_t(i)];
-        r.length = lengths[size_t(i)];
-        r.message = messages[size_t(i)];
-        r.level = levels[size_t(i)];
+        r.label = findChild<QLabel *>(named("LSylaba", i));
+        r.edit = findChild<QLineEdit *>(named("ESylaba", i));
+        r.record = findChild<QPushButton *>(named("BNagraj", i));
+        r.play = findChild<QPushButton *>(named("BOdsluchaj", i));
+        r.length = findChild<QLabel *>(named("LDlugosc", i));
+        r.message = findChild<QLabel *>(named("LUwaga", i));
+        r.level = findChild<QProgressBar *>(named("PPoziom", i));
         r.label->setBuddy(r.edit);
         connect(r.edit, &QLineEdit::textChanged, this, &TFNagrywanie::ESylabaChange);
         connect(r.record, &QPushButton::clicked, this, [this, i] { BNagrajClick(i); });
@@ -192,15 +174,18 @@ void TFNagrywanie::Reset()
     updateState();
 }
 
+QStringList TFNagrywanie::rowTexts() const
+{
+    QStringList texts;
+    for (const Row &r : rows)
+        texts.append(r.edit->text());
+    return texts;
+}
+
 void TFNagrywanie::updateState()
 {
     const bool recording = recordingRow_ >= 0;
-    const QStringList syllables = [this] {
-        QStringList s;
-        for (const Row &r : rows)
-            s.append(r.edit->text());
-        return s;
-    }();
+    const QStringList syllables = rowTexts();
     const QStringList problems = recorder::syllableProblems(syllables);
     bool anyGood = false, anyBad = false;
     for (int i = 0; i < recorder::RowCount; ++i) {
@@ -407,12 +392,7 @@ void TFNagrywanie::BSyntetycznyClick()
         QString syllable, file;
     };
     std::vector<Want> wanted;
-    const QStringList problems = [this] {
-        QStringList s;
-        for (const Row &r : rows)
-            s.append(r.edit->text());
-        return recorder::syllableProblems(s);
-    }();
+    const QStringList problems = recorder::syllableProblems(rowTexts());
     for (int i = 0; i < recorder::RowCount; ++i) {
         const Row &r = rows[size_t(i)];
         if (!r.edit->text().isEmpty() && problems[i].isEmpty() && !hasRecording(r))
@@ -485,7 +465,7 @@ void TFNagrywanie::BZapiszClick()
     updateState();
     const int session = session_;
     const bool started = background_.run([this, folder, writes, removals, session]() -> std::function<void()> {
-        bool ok = makeFolder(recorder::setsFolder()) && makeFolder(folder);
+        bool ok = makeSetFolder(folder);
         for (const Write &w : writes) {
             if (!ok)
                 break;

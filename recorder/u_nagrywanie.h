@@ -91,6 +91,8 @@ private:
     void loadSet(const QString &folder);
     void applyTake(int row, const std::vector<float> &samples, const QString &file);
     QString stageFile(int row);
+    // The syllables as typed, row by row.
+    QStringList rowTexts() const;
     void updateState();
 
     std::unique_ptr<Ui::TFNagrywanie> ui;

@@ -104,6 +104,7 @@ private slots:
     void secondPressStops();
     void controlsHaveNames();
     void cancelWritesNothing();
+    void linkedSetFolderIsRefused();
     void reopenedSetShowsItsTakesAndClearedRowGoesAtSave();
     void syntheticVoice();
     void syntheticVoiceMissing();
@@ -339,6 +340,26 @@ void TestRecorder::cancelWritesNothing()
     QCOMPARE(dialog_->ENazwa->text(), QString());
     QCOMPARE(dialog_->rows[0].edit->text(), QString());
     QVERIFY(!dialog_->rows[0].play->isEnabled());
+}
+
+void TestRecorder::linkedSetFolderIsRefused()
+{
+    // A set's name that is a link to a folder elsewhere (a bundled set, say):
+    // nothing is written through it, and the window stays open.
+    const QString elsewhere = dir_->filePath(QStringLiteral("Zasoby_1"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(recorder::setsFolder()));
+    QVERIFY(QFile::link(elsewhere, recorder::setFolder(QStringLiteral("Dowiązanie"))));
+    writeRaw(input_, spokenSyllable().samples);
+    dialog_->ENazwa->setText(QStringLiteral("Dowiązanie"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    record(0);
+    QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    QVERIFY(dialog_->isVisible());
+    QCOMPARE(dialog_->LStan->text(), QStringLiteral("Nie udało się zapisać zestawu."));
+    QVERIFY(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QVERIFY(dialog_->BZapisz->isEnabled());
 }
 
 void TestRecorder::reopenedSetShowsItsTakesAndClearedRowGoesAtSave()
