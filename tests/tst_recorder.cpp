@@ -103,6 +103,7 @@ private slots:
     void stopsByItselfAfterFiveSeconds();
     void secondPressStops();
     void controlsHaveNames();
+    void checksShowBesideTheirFields();
     void cancelWritesNothing();
     void linkedSetFolderIsRefused();
     void reopenedSetShowsItsTakesAndClearedRowGoesAtSave();
@@ -321,6 +322,29 @@ void TestRecorder::controlsHaveNames()
         if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QProgressBar *>(w))
             QVERIFY2(!w->accessibleName().isEmpty() || w->inherits("QLabel"), qPrintable(w->objectName()));
     }
+}
+
+void TestRecorder::checksShowBesideTheirFields()
+{
+    writeRaw(input_, spokenSyllable().samples);
+    dialog_->ENazwa->setText(QStringLiteral(".ukryty"));
+    QCOMPARE(dialog_->LUwagaNazwa->text(), QStringLiteral("Nazwa zestawu nie może zaczynać się od kropki."));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    dialog_->rows[1].edit->setText(QStringLiteral("m a"));
+    dialog_->rows[3].edit->setText(QStringLiteral("MA"));
+    QCOMPARE(dialog_->rows[0].message->text(), QString());
+    QCOMPARE(dialog_->rows[1].message->text(), QStringLiteral("Sylaba nie może zawierać spacji."));
+    QCOMPARE(dialog_->rows[3].message->text(), QStringLiteral("Ta sylaba jest już w wierszu 1."));
+    record(0);
+    // "Zapisz" waits for a good name and for every row to be good.
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    dialog_->ENazwa->setText(QStringLiteral("Jawny"));
+    QCOMPARE(dialog_->LUwagaNazwa->text(), QString());
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    dialog_->rows[1].edit->clear();
+    dialog_->rows[3].edit->setText(QStringLiteral("me"));
+    QCOMPARE(dialog_->rows[3].message->text(), QString());
+    QVERIFY(dialog_->BZapisz->isEnabled());
 }
 
 void TestRecorder::cancelWritesNothing()
