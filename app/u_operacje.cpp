@@ -9,12 +9,14 @@
 #include "app/window_guard.h"
 #include "board/practice_ui.h"
 #include "board/u_pudlo.h"
+#include "recorder/u_nagrywanie.h"
 #include "settings/u_parametry.h"
 #include "ui_u_operacje.h"
 
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -81,6 +83,9 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     // "Zestawy" after "Ćwiczenie"; "Posłuchaj" stays last.
     Zestawy = new SetsMenu(app::bundledSetsFolder(), folder::userSetsFolder(), this);
     menuBar()->insertMenu(Posluchaj, Zestawy);
+    NagrajZestaw = new QAction(QStringLiteral("Nagraj własny zestaw…"), this);
+    NagrajZestaw->setObjectName(QStringLiteral("NagrajZestaw"));
+    Zestawy->addSetCommand(NagrajZestaw);
 
     // A design file drops a text made of blanks only: the hidden spacer's.
     MenuItem6->setText(QString(23, QLatin1Char(' ')));
@@ -126,6 +131,7 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     // After the tiles' handlers: the practice step keeps them for its own use.
     Cwiczenie = new TCwiczenie(this);
     connectPracticeMenu(this);
+    connect(NagrajZestaw, &QAction::triggered, this, &TFOperacje::NagrajZestawClick);
 
     FormCreate();
 }
@@ -176,6 +182,25 @@ void TFOperacje::FollowFolderField(DirectoryEdit *field)
 {
     connect(field, &DirectoryEdit::textChanged, Zestawy, &SetsMenu::showFolder);
     Zestawy->showFolder(field->text());
+}
+
+void TFOperacje::NagrajZestawClick()
+{
+    if (!FNagrywanie)
+        new TFNagrywanie(this);
+    FNagrywanie->Reset();
+    if (FNagrywanie->exec() != QDialog::Accepted || !FParametry)
+        return;
+    // The saved set goes through the folder field, as a folder picked with
+    // its button does: the same scan, checks and reload of the board. A set
+    // that is the folder in use already is read again.
+    const QString folder = FNagrywanie->savedFolder();
+    if (FParametry->DEKatalog->text() == folder) {
+        FParametry->FileListBox1->reread();
+        FParametry->DEKatalogChange(FParametry->DEKatalog);
+    } else {
+        FParametry->DEKatalog->setText(folder);
+    }
 }
 
 void TFOperacje::showEvent(QShowEvent *event)

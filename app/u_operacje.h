@@ -40,6 +40,8 @@ public:
     QAction *Powtarzanie, *Wskazywanie, *Czytanie, *Posluchaj;
     // The menu "Zestawy", after "Ćwiczenie".
     SetsMenu *Zestawy;
+    // "Nagraj własny zestaw…" in "Zestawy": the recorder.
+    QAction *NagrajZestaw;
     QTimer *TimerBelka, *Timer1, *TimerBReplay, *TimerOpozniacz;
     // The practice step on the board (a child of the window).
     TCwiczenie *Cwiczenie = nullptr;
@@ -62,6 +64,8 @@ public:
     // Keeps the checked item of "Zestawy" on the folder that `field` names,
     // now and after every change of it. Called once the dialog exists.
     void FollowFolderField(DirectoryEdit *field);
+    // Opens the recorder; a set it saves becomes the board's folder.
+    void NagrajZestawClick();
 
     // Layout for the screen, run once when the window is first shown.
     void FormShow();

@@ -138,6 +138,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${_kirela_description}")
 # the binary links that library itself, so that it is not named twice.
 set(KIRELA_EXTRA_DEPENDS "qt6-qpa-plugins, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n, libsdl2-2.0-0 (>= 2.0.12), libsndfile1 (>= 1.0.28)")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KIRELA_EXTRA_DEPENDS}")
+# The recorder's synthetic voice; without it that one button is disabled.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "espeak-ng")
 set(KIRELA_BINARY_FILE "$<TARGET_FILE:kirela>")
 configure_file(${_pkg}/cpack-options.cmake.in ${_gen}/cpack-options.cmake.in @ONLY)
 file(GENERATE OUTPUT ${_gen}/cpack-options.cmake INPUT ${_gen}/cpack-options.cmake.in)

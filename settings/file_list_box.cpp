@@ -64,6 +64,12 @@ void FileListBox::setFolder(const QString &folder)
     recordings_ = std::make_shared<folder::Recordings>(folder::readRecordings(folder_, &notUtf8_));
 }
 
+void FileListBox::reread()
+{
+    notUtf8_.clear();
+    recordings_ = std::make_shared<folder::Recordings>(folder::readRecordings(folder_, &notUtf8_));
+}
+
 FileListView::FileListView(QWidget *parent) : QListView(parent), model_(new RecordingsModel(this))
 {
     setModel(model_);

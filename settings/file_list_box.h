@@ -36,6 +36,9 @@ public:
     // case counting, empties the list and reads it again; the same folder
     // keeps the entries as they are.
     void setFolder(const QString &folder);
+    // Reads the present folder again (its files were changed by the
+    // program itself).
+    void reread();
 
 private:
     QString folder_;

@@ -375,6 +375,21 @@ QString recordingIn(const QString &folder, const QString &copy)
     return QString();
 }
 
+// Where, from the window's left, a click opens the menu "Zestawy": it is
+// the last title shown on the menu bar ("Posłuchaj" is hidden outside
+// "Wskazywanie"), so just left of the rightmost dark text in the bar; -1
+// when the bar shows no text.
+int zestawyTitleX(const QImage &screen, const QRect &area)
+{
+    const QImage bar = screen.copy(QRect(area.topLeft(), QSize(area.width(), 20)));
+    int right = -1;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x)
+            if (qGray(bar.pixel(x, y)) < 96)
+                right = qMax(right, x);
+    return right > 0 ? right - 12 : -1;
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -388,6 +403,7 @@ private slots:
     void typedFolderKeepsEveryKey();
     void setFromMenu();
     void findStepFromTheMenu();
+    void recorderMakesASet();
     void underWindowManager_data();
     void underWindowManager();
 
@@ -734,16 +750,9 @@ void TestEndToEnd::setFromMenu()
     const QImage before = settledTiles(area);
     QVERIFY(before != expected);
 
-    // "Zestawy" is the last title shown on the menu bar ("Posłuchaj" is
-    // hidden outside "Wskazywanie"): the rightmost dark text in the bar.
-    const QImage bar = display_->screenshot().copy(QRect(area.topLeft(), QSize(area.width(), 20)));
-    int right = -1;
-    for (int y = 0; y < bar.height(); ++y)
-        for (int x = 0; x < bar.width(); ++x)
-            if (qGray(bar.pixel(x, y)) < 96)
-                right = qMax(right, x);
-    QVERIFY(right > 0);
-    display_->click(area.topLeft() + QPoint(right - 12, 10));
+    const int title = zestawyTitleX(display_->screenshot(), area);
+    QVERIFY(title > 0);
+    display_->click(area.topLeft() + QPoint(title, 10));
     // The menu opens over the tiles. Its items: "Zestaw podstawowy", then
     // "06 da de do".
     QVERIFY(waitFor([&] { return display_->screenshot().copy(area.adjusted(0, 40, 0, 0)) != before; }));
@@ -835,6 +844,108 @@ void TestEndToEnd::findStepFromTheMenu()
     // The right tile: its syllable over the whole window.
     display_->click(tileAt(right));
     QVERIFY(waitFor([&] { return countColour(display_->screenshot(), area, Silver) < 2000; }, 3000));
+
+    kirela.terminate();
+    QVERIFY(kirela.waitForFinished(5000));
+}
+
+void TestEndToEnd::recorderMakesASet()
+{
+    // "Zestawy" -> "Nagraj własny zestaw…": a set named, "ma" typed and
+    // recorded from a prepared microphone input, saved; the board shows it
+    // and a press plays the saved recording.
+    QTemporaryDir work;
+    copyRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"));
+    const QString audio = work.path() + QStringLiteral("/audio.raw");
+    const QString input = work.path() + QStringLiteral("/mikrofon.raw");
+    const QString temp = work.path() + QStringLiteral("/temp");
+    const QString data = work.path() + QStringLiteral("/dane");
+    QDir().mkpath(temp);
+    // A long vowel, so that the level meter shows it while the screenshot
+    // is taken; the recording stops by itself after 5 s.
+    QVERIFY(testsupport::writeRawFloat(input, testsupport::spokenSyllable(300, 2500, 500).samples));
+
+    QProcess kirela;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+    env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audio);
+    env.insert(QStringLiteral("SDL_DISKAUDIOFILEIN"), input);
+    env.insert(QStringLiteral("TEMP"), temp);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    QVERIFY(display_->launch(kirela, work.path(), env));
+    const qint64 pid = kirela.processId();
+    QString window;
+    QVERIFY(waitFor([&] {
+        window = display_->findWindow(pid, [](const QString &n) { return n == Caption; });
+        return !window.isEmpty();
+    }));
+    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
+    QVERIFY(!area.isEmpty());
+    QImage board;
+    QVERIFY(waitFor([&] {
+        board = display_->screenshot();
+        return countColour(board, area, Silver) > 100000;
+    }));
+
+    // The menu "Zestawy", its item before the last ("Inny katalog…").
+    display_->click(area.topLeft() + QPoint(zestawyTitleX(display_->screenshot(), area), 10));
+    QThread::msleep(300);
+    display_->key(QStringLiteral("Up"));
+    display_->key(QStringLiteral("Up"));
+    display_->key(QStringLiteral("Return"));
+    QString recorder;
+    QVERIFY(waitFor([&] {
+        recorder = display_->findWindow(pid, [](const QString &n) {
+            return n == QStringLiteral("Nagrywanie własnego zestawu");
+        });
+        return !recorder.isEmpty();
+    }));
+    // The name field has the focus; then the first syllable, then its
+    // "Nagraj".
+    display_->key(recorder, QStringLiteral("Tab"));
+    display_->key(recorder, QStringLiteral("shift+Tab"));
+    display_->type(QStringLiteral("Mama"));
+    display_->key(QStringLiteral("Tab"));
+    display_->type(QStringLiteral("ma"));
+    display_->key(QStringLiteral("Tab"));
+    const QImage before = display_->screenshot();
+    display_->key(QStringLiteral("space"));
+    const QRect recorderArea = display_->geometryOf(recorder);
+    // While it records: the button reads "Zatrzymaj" and the meter moves.
+    QImage recording;
+    QVERIFY(waitFor([&] {
+        recording = display_->screenshot();
+        return recording.copy(recorderArea) != before.copy(recorderArea);
+    }));
+    QThread::msleep(1200);
+    recording = display_->screenshot();
+    if (!shots_.isEmpty())
+        recording.copy(recorderArea).save(shots_ + QStringLiteral("/recorder.png"));
+
+    // It stops by itself after 5 s; until then "Zapisz" (Alt+Z) is
+    // disabled and the key does nothing.
+    const QString saved = data + QStringLiteral("/kirela/Zestawy/Mama/ma.wav");
+    QVERIFY(waitFor([&] {
+        display_->key(recorder, QStringLiteral("alt+z"));
+        QThread::msleep(300);
+        return display_->findWindow(pid, [](const QString &n) {
+            return n == QStringLiteral("Nagrywanie własnego zestawu");
+        }).isEmpty();
+    }, 30000));
+    QVERIFY(QFileInfo::exists(saved));
+
+    // The board holds the set now: a press presents "ma" and plays it.
+    QImage mine;
+    QVERIFY(waitFor([&] {
+        mine = display_->screenshot();
+        return mine.copy(area) != board.copy(area) && countColour(mine, area, Silver) > 100000;
+    }));
+    QVERIFY(!QFileInfo::exists(audio) || firstSound(audio, 0) < 0);
+    display_->click(QPoint(area.left() + 4 + 164, area.top() + 40 + 100));
+    QVERIFY(waitFor([&] { return firstSound(audio, 0) >= 0; }, 8000));
+    QFile copy(temp + QStringLiteral("/kopia_ansii.xxx")), original(saved);
+    QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original.readAll());
 
     kirela.terminate();
     QVERIFY(kirela.waitForFinished(5000));

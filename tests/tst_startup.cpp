@@ -202,6 +202,10 @@ void TestStartup::menu()
     QCOMPARE(items[4], window.Zestawy->menuAction());
     QCOMPARE(items[5], window.Posluchaj);
     QVERIFY(!window.Posluchaj->isVisible());
+    QCOMPARE(window.Zestawy->title(), QStringLiteral("Zestawy"));
+    // The recorder in "Zestawy", before "Inny katalog…".
+    QVERIFY(window.Zestawy->actions().contains(window.NagrajZestaw));
+    QCOMPARE(window.NagrajZestaw->text(), QStringLiteral("Nagraj własny zestaw…"));
     QCOMPARE(window.Parametry->text(), QStringLiteral("Ustawienia"));
     QCOMPARE(window.OProgramie->text(), QStringLiteral("o programie"));
     QCOMPARE(window.MenuItem6->text(), QString(23, QLatin1Char(' ')));

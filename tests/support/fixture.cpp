@@ -11,12 +11,55 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cmath>
+
 namespace testsupport {
 
 void initApp()
 {
     kirelaInitResources();
     initApplication();
+}
+
+PreparedInput spokenSyllable(int beforeMs, int soundMs, int afterMs)
+{
+    constexpr int Rate = 48000;
+    PreparedInput p;
+    const float noise = float(std::pow(10.0, -60.0 / 20.0));
+    quint32 seed = 12345;
+    auto room = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return noise * (float(seed >> 8) / float(1 << 24) * 2.0f - 1.0f);
+    };
+    for (int i = 0; i < beforeMs * Rate / 1000; ++i)
+        p.samples.push_back(room());
+    p.soundFrom = int(p.samples.size());
+    const int n = soundMs * Rate / 1000, rise = Rate / 50, fall = Rate / 25;
+    const double weights[] = {1.0, 0.6, 0.8, 0.3, 0.2, 0.1};
+    for (int i = 0; i < n; ++i) {
+        double env = 1.0;
+        if (i < rise)
+            env = double(i) / rise;
+        else if (i > n - fall)
+            env = double(n - i) / fall;
+        const double t = double(i) / Rate;
+        double v = 0;
+        for (int h = 0; h < 6; ++h)
+            v += weights[h] * std::sin(2 * M_PI * 180.0 * (h + 1) * t);
+        p.samples.push_back(float(0.15 * env * v) + room());
+    }
+    p.soundTo = int(p.samples.size());
+    for (int i = 0; i < afterMs * Rate / 1000; ++i)
+        p.samples.push_back(room());
+    return p;
+}
+
+bool writeRawFloat(const QString &path, const std::vector<float> &samples)
+{
+    QFile f(path);
+    const auto bytes = qint64(samples.size() * sizeof(float));
+    return f.open(QIODevice::WriteOnly)
+        && f.write(reinterpret_cast<const char *>(samples.data()), bytes) == bytes;
 }
 
 void RecordingOutput::playRecording(const QString &recording, const QString &copyPath)

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -25,6 +26,20 @@ namespace testsupport {
 
 // Resources and application name; call once from initTestCase.
 void initApp();
+
+// A spoken-like syllable at 48000 Hz, mono float, as a microphone would
+// give it: room noise at -60 dBFS for `beforeMs`, a voiced vowel at 180 Hz
+// with a few formant harmonics for `soundMs` (rising in 20 ms, dying away
+// in 40 ms), and room noise again for `afterMs`.
+struct PreparedInput {
+    std::vector<float> samples;
+    int soundFrom = 0; // first frame of the syllable
+    int soundTo = 0;   // one past its last frame
+};
+PreparedInput spokenSyllable(int beforeMs = 400, int soundMs = 350, int afterMs = 600);
+
+// Writes samples as raw native float, as SDL's disk driver reads its input.
+bool writeRawFloat(const QString &path, const std::vector<float> &samples);
 
 // Records every message window instead of showing it, while it lives.
 class MessageLog {

@@ -1,0 +1,210 @@
+#include "platform/sound_capture.h"
+
+#include <QMetaObject>
+
+// Only SDL's declarations and types; the library is loaded with dlopen.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
+
+namespace platform {
+
+namespace {
+
+// ---- SDL loader of the capture (begin) ------------------------------------
+// The few SDL functions the capture uses, resolved from the library loaded
+// at run time. Kept in this one block, apart from the rest, so that it can
+// give way to a loader shared with the output.
+struct CaptureSdl {
+    decltype(&::SDL_SetHint) SetHint;
+    decltype(&::SDL_InitSubSystem) InitSubSystem;
+    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
+    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
+    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
+    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
+    decltype(&::SDL_TLSCleanup) TLSCleanup; // may be missing
+};
+
+template<typename F>
+bool resolveSdl(void *lib, F &fn, const char *name)
+{
+    fn = reinterpret_cast<F>(::dlsym(lib, name));
+    return fn != nullptr;
+}
+
+extern "C" void silentCaptureAlsaError(const char *, int, const char *, int, const char *, ...) {}
+
+// SDL, loaded on first use; nullptr when it cannot be loaded. ALSA, which
+// SDL falls back to without a sound server, is given a silent error
+// handler first, so that a machine without a microphone prints nothing.
+const CaptureSdl *captureSdl()
+{
+    static const CaptureSdl *api = []() -> const CaptureSdl * {
+        if (void *alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+            using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
+            using SetHandler = int (*)(Handler);
+            if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+                set(&silentCaptureAlsaError);
+        }
+        void *lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static CaptureSdl a{};
+        const bool ok = resolveSdl(lib, a.SetHint, "SDL_SetHint")
+            && resolveSdl(lib, a.InitSubSystem, "SDL_InitSubSystem")
+            && resolveSdl(lib, a.QuitSubSystem, "SDL_QuitSubSystem")
+            && resolveSdl(lib, a.OpenAudioDevice, "SDL_OpenAudioDevice")
+            && resolveSdl(lib, a.CloseAudioDevice, "SDL_CloseAudioDevice")
+            && resolveSdl(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice");
+        resolveSdl(lib, a.TLSCleanup, "SDL_TLSCleanup");
+        return ok ? &a : nullptr;
+    }();
+    return api;
+}
+// ---- SDL loader of the capture (end) --------------------------------------
+
+enum State : int { Running, StopAsked, Full };
+
+// How often the capture's thread looks whether the recording should end.
+constexpr auto Poll = std::chrono::milliseconds(10);
+// A device that stops delivering still ends the recording this long after
+// the longest take would have.
+constexpr auto Grace = std::chrono::seconds(2);
+
+} // namespace
+
+// What the capture's thread and SDL's audio thread share. The buffer is
+// allocated before the device opens and only read once it is closed.
+struct SoundCapture::Shared {
+    std::vector<float> buffer;
+    std::atomic<int> written{0};
+    std::atomic<float> peak{0};
+    std::atomic<int> state{Running};
+
+    static void SDLCALL fill(void *userdata, Uint8 *stream, int len)
+    {
+        auto *s = static_cast<Shared *>(userdata);
+        if (s->state.load(std::memory_order_acquire) != Running)
+            return;
+        const auto *in = reinterpret_cast<const float *>(stream);
+        const int frames = len / int(sizeof(float));
+        const int at = s->written.load(std::memory_order_relaxed);
+        const int n = std::min(frames, int(s->buffer.size()) - at);
+        float peak = 0;
+        for (int i = 0; i < n; ++i)
+            peak = std::max(peak, std::fabs(in[i]));
+        std::memcpy(s->buffer.data() + at, in, size_t(n) * sizeof(float));
+        s->written.store(at + n, std::memory_order_release);
+        float old = s->peak.load(std::memory_order_relaxed);
+        while (peak > old && !s->peak.compare_exchange_weak(old, peak, std::memory_order_relaxed)) {
+        }
+        if (at + n >= int(s->buffer.size()))
+            s->state.store(Full, std::memory_order_release);
+    }
+};
+
+SoundCapture::SoundCapture(int rate, int maxFrames, QObject *parent)
+    : QObject(parent), rate_(rate), maxFrames_(maxFrames)
+{
+}
+
+SoundCapture::~SoundCapture()
+{
+    stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool SoundCapture::start()
+{
+    if (active_)
+        return false;
+    if (thread_.joinable())
+        thread_.join();
+    auto shared = std::make_shared<Shared>();
+    shared->buffer.assign(size_t(maxFrames_), 0.0f);
+    shared_ = shared;
+    active_ = true;
+    try {
+        thread_ = std::thread([this, shared] { run(shared); });
+    } catch (...) {
+        active_ = false;
+        shared_.reset();
+        return false;
+    }
+    return true;
+}
+
+void SoundCapture::stop()
+{
+    if (shared_) {
+        int expected = Running;
+        shared_->state.compare_exchange_strong(expected, StopAsked);
+    }
+}
+
+float SoundCapture::takePeak()
+{
+    return shared_ ? shared_->peak.exchange(0) : 0.0f;
+}
+
+int SoundCapture::framesCaptured() const
+{
+    return shared_ ? shared_->written.load() : 0;
+}
+
+void SoundCapture::run(std::shared_ptr<Shared> shared)
+{
+    ::pthread_setname_np(::pthread_self(), "kirela-capture");
+    Outcome outcome = Outcome::NoDevice;
+    const CaptureSdl *api = captureSdl();
+    if (api) {
+        api->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        api->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kirela");
+        if (api->InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{};
+            want.freq = rate_;
+            want.format = AUDIO_F32SYS;
+            want.channels = 1;
+            want.samples = 1024;
+            want.callback = &Shared::fill;
+            want.userdata = shared.get();
+            SDL_AudioSpec got{};
+            // No change allowed: SDL converts whatever the device has.
+            const SDL_AudioDeviceID device = api->OpenAudioDevice(nullptr, 1, &want, &got, 0);
+            if (device != 0) {
+                outcome = Outcome::Recorded;
+                api->PauseAudioDevice(device, 0);
+                const auto longest = std::chrono::milliseconds(qint64(maxFrames_) * 1000 / rate_);
+                const auto until = std::chrono::steady_clock::now() + longest + Grace;
+                while (shared->state.load(std::memory_order_acquire) == Running
+                       && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(Poll);
+                // Waits for the audio thread to end.
+                api->CloseAudioDevice(device);
+            }
+            api->QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (api->TLSCleanup)
+            api->TLSCleanup();
+    }
+
+    const bool full = shared->state.load() == Full;
+    std::vector<float> samples;
+    if (outcome == Outcome::Recorded)
+        samples.assign(shared->buffer.begin(), shared->buffer.begin() + shared->written.load());
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome, samples = std::move(samples), full] {
+            active_ = false;
+            emit finished(outcome, samples, full);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace platform

@@ -1,0 +1,118 @@
+#include "recorder/set_rules.h"
+
+#include "folder/scan.h"
+
+#include <QDir>
+
+namespace recorder {
+
+namespace {
+
+// A text Qt holds that has no UTF-8 form holds a lone surrogate.
+bool hasUtf8Form(const QString &text)
+{
+    return text.isValidUtf16();
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+// The longest file name the folder can hold, in bytes.
+constexpr int MaxFileNameBytes = 255;
+
+} // namespace
+
+QString setsFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/kirela/Zestawy");
+}
+
+QString setFolder(const QString &name)
+{
+    return setsFolder() + folder::Delimiter + name;
+}
+
+QString setNameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Podaj nazwę zestawu.");
+    if (name.contains(QLatin1Char('/')))
+        return QStringLiteral("Nazwa zestawu nie może zawierać znaku „/”.");
+    if (name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("Nazwa zestawu nie może zaczynać się od kropki.");
+    if (name.toUcs4().size() > MaxSetNameLength)
+        return QStringLiteral("Nazwa zestawu może mieć najwyżej %1 znaki.").arg(MaxSetNameLength);
+    if (!hasUtf8Form(name) || hasControlCharacter(name))
+        return QStringLiteral("Nazwa zestawu zawiera niedozwolony znak.");
+    return QString();
+}
+
+QString recordingName(const QString &syllable)
+{
+    return syllable + QStringLiteral(".wav");
+}
+
+QString syllableOf(const QString &fileName)
+{
+    const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+QString syllableProblem(const QString &syllable)
+{
+    if (syllable.isEmpty())
+        return QString();
+    const QString name = recordingName(syllable);
+    // The folder's own rules, as the scan applies them to the saved set.
+    QStringList notUtf8;
+    if (!hasUtf8Form(name))
+        notUtf8.append(name);
+    switch (folder::checkNames({name}, notUtf8).kind) {
+    case folder::NameOffence::NotUtf8:
+        return QStringLiteral("Sylaba zawiera znak, którego nie da się zapisać w UTF-8.");
+    case folder::NameOffence::Space:
+        return QStringLiteral("Sylaba nie może zawierać spacji.");
+    case folder::NameOffence::OneLetter:
+        return QStringLiteral("Sylaba z jednej litery bez polskiego znaku może być tylko „I”.");
+    case folder::NameOffence::None:
+        break;
+    }
+    // A syllable ends at the first full stop of its file name, and a file
+    // name holds no "/".
+    if (syllable.contains(QLatin1Char('/')) || syllable.contains(QLatin1Char('.')))
+        return QStringLiteral("Sylaba nie może zawierać znaku „/” ani „.”.");
+    if (hasControlCharacter(syllable))
+        return QStringLiteral("Sylaba zawiera niedozwolony znak.");
+    if (name.toUtf8().size() > MaxFileNameBytes)
+        return QStringLiteral("Sylaba jest za długa.");
+    return QString();
+}
+
+QStringList syllableProblems(const QStringList &syllables)
+{
+    QStringList problems;
+    for (qsizetype i = 0; i < syllables.size(); ++i) {
+        QString problem = syllableProblem(syllables[i]);
+        if (problem.isEmpty() && !syllables[i].isEmpty()) {
+            for (qsizetype j = 0; j < i; ++j) {
+                if (problems[j].isEmpty()
+                    && syllables[j].compare(syllables[i], Qt::CaseInsensitive) == 0) {
+                    problem = QStringLiteral("Ta sylaba jest już w wierszu %1.").arg(j + 1);
+                    break;
+                }
+            }
+        }
+        problems.append(problem);
+    }
+    return problems;
+}
+
+} // namespace recorder

@@ -1,0 +1,111 @@
+#pragma once
+// The recorder "Nagrywanie własnego zestawu": a set of up to nine syllables
+// recorded in one's own voice (or spoken by the synthetic voice), written
+// as a folder of the user's own under setsFolder(). It writes nothing until
+// "Zapisz", and only into that folder.
+
+#include "platform/sound_capture.h"
+#include "recorder/background.h"
+#include "recorder/set_rules.h"
+
+#include <QDialog>
+#include <QTemporaryDir>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace Ui {
+class TFNagrywanie;
+}
+
+class TFNagrywanie : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFNagrywanie(QWidget *parent = nullptr);
+    ~TFNagrywanie() override;
+
+    // One row of the recorder.
+    struct Row {
+        QLabel *label = nullptr;
+        QLineEdit *edit = nullptr;
+        QPushButton *record = nullptr, *play = nullptr;
+        QLabel *length = nullptr, *message = nullptr;
+        QProgressBar *level = nullptr;
+
+        // A new take, cut and levelled, and its file for listening; empty
+        // when the row has none.
+        std::vector<float> take;
+        QString takeFile;
+        // The recording this row was loaded from, in the set on disk.
+        QString savedFile;
+        QString savedSyllable;
+    };
+
+    // Controls, by their design names.
+    QLineEdit *ENazwa;
+    QLabel *LUwagaNazwa, *LStan;
+    QPushButton *BZapisz, *BAnuluj, *BSyntetyczny;
+    std::array<Row, recorder::RowCount> rows;
+    // Reads the live level while a row records.
+    QTimer *TimerPoziom;
+
+    // Empties the window for a new set; every opening begins with it.
+    void Reset();
+
+    // Handlers.
+    void ENazwaChange();
+    void ENazwaDone();
+    void ESylabaChange();
+    void BNagrajClick(int row);
+    void BOdsluchajClick(int row);
+    void BZapiszClick();
+    void BAnulujClick();
+    void BSyntetycznyClick();
+    void TimerPoziomTimer();
+
+    // The set's folder written by the last "Zapisz".
+    QString savedFolder() const { return savedFolder_; }
+    // The capture, the processing, loading, writing or the synthetic voice
+    // still runs.
+    bool busy() const;
+    // The row that records, or -1.
+    int recordingRow() const { return recordingRow_; }
+    recorder::Background &background() { return background_; }
+
+    void reject() override;
+
+signals:
+    // Emitted when everything that ran in the background has ended.
+    void settled();
+
+private:
+    void captureFinished(platform::SoundCapture::Outcome outcome, const std::vector<float> &samples);
+    void loadSet(const QString &folder);
+    void applyTake(int row, const std::vector<float> &samples, const QString &file);
+    QString stageFile(int row);
+    // The syllables as typed, row by row.
+    QStringList rowTexts() const;
+    void updateState();
+
+    std::unique_ptr<Ui::TFNagrywanie> ui;
+    platform::SoundCapture capture_;
+    recorder::Background background_;
+    std::unique_ptr<QTemporaryDir> stage_;
+    int recordingRow_ = -1;
+    // Raised at every Reset(): a result of an earlier opening is dropped.
+    int session_ = 0;
+    int stageSerial_ = 0;
+    QString loadedFolder_;
+    QString savedFolder_;
+    bool saving_ = false;
+};
+
+extern TFNagrywanie *FNagrywanie;

@@ -1,0 +1,557 @@
+// The recorder window "Nagrywanie własnego zestawu": recording through SDL's
+// disk audio driver from prepared input files, the cut and level of the
+// saved takes, what is written and when, and the set becoming the board's
+// folder.
+
+#include "support/fixture.h"
+
+#include "app/u_operacje.h"
+#include "platform/sound_capture.h"
+#include "recorder/set_rules.h"
+#include "recorder/synth.h"
+#include "recorder/take.h"
+#include "recorder/u_nagrywanie.h"
+#include "settings/u_parametry.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <sndfile.h>
+
+namespace {
+
+constexpr int Rate = 48000;
+constexpr int Wait = 30000;
+
+using testsupport::spokenSyllable;
+
+void writeRaw(const QString &path, const std::vector<float> &samples)
+{
+    QVERIFY(testsupport::writeRawFloat(path, samples));
+}
+
+struct Wav {
+    SF_INFO info{};
+    std::vector<float> samples;
+};
+
+Wav readWav(const QString &path)
+{
+    Wav w;
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &w.info);
+    if (!f)
+        return w;
+    w.samples.resize(size_t(w.info.frames) * size_t(w.info.channels));
+    sf_readf_float(f, w.samples.data(), w.info.frames);
+    sf_close(f);
+    return w;
+}
+
+// The best correlation of `take` with `input` over shifts of up to 50 ms
+// around `at`; `bestShift` gets the shift in frames.
+double correlation(const std::vector<float> &take, const std::vector<float> &input, int at,
+                   int *bestShift = nullptr)
+{
+    double best = -1;
+    for (int shift = -Rate / 20; shift <= Rate / 20; ++shift) {
+        double sxy = 0, sxx = 0, syy = 0;
+        for (size_t i = 0; i < take.size(); ++i) {
+            const long j = long(at) + shift + long(i);
+            const double y = j >= 0 && j < long(input.size()) ? input[size_t(j)] : 0.0;
+            sxy += take[i] * y;
+            sxx += double(take[i]) * take[i];
+            syy += y * y;
+        }
+        if (sxx > 0 && syy > 0 && sxy / std::sqrt(sxx * syy) > best) {
+            best = sxy / std::sqrt(sxx * syy);
+            if (bestShift)
+                *bestShift = shift;
+        }
+    }
+    return best;
+}
+
+// Everything below `folder`, hidden files included.
+QStringList filesUnder(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+} // namespace
+
+class TestRecorder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void spokenSyllableIsCutAndLevelled();
+    void silenceIsNotKept();
+    void noMicrophone();
+    void stopsByItselfAfterFiveSeconds();
+    void secondPressStops();
+    void controlsHaveNames();
+    void checksShowBesideTheirFields();
+    void cancelWritesNothing();
+    void linkedSetFolderIsRefused();
+    void reopenedSetShowsItsTakesAndClearedRowGoesAtSave();
+    void syntheticVoice();
+    void syntheticVoiceMissing();
+    void savedSetBecomesTheBoard();
+    void eventLoopTicksWhileRecordingAndSaving();
+
+private:
+    // Records row `row` from the prepared input and waits until the take
+    // has been processed.
+    void record(int row);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<testsupport::Session> session_;
+    std::unique_ptr<testsupport::RecordingOutput> output_;
+    TFNagrywanie *dialog_ = nullptr;
+    QString input_;
+};
+
+void TestRecorder::initTestCase()
+{
+    testsupport::initApp();
+}
+
+void TestRecorder::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    input_ = dir_->filePath(QStringLiteral("wejscie.raw"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("dane"))));
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILEIN", QFile::encodeName(input_));
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(dir_->filePath(QStringLiteral("wyjscie.raw"))));
+    // The disk driver delivers as fast as it reads.
+    qputenv("SDL_DISKAUDIODELAY", "0");
+    qputenv("TEMP", QFile::encodeName(dir_->path()));
+    output_ = std::make_unique<testsupport::RecordingOutput>();
+    platform::setSoundOutput(output_.get());
+    session_ = std::make_unique<testsupport::Session>();
+    dialog_ = new TFNagrywanie(FOperacje);
+    dialog_->show();
+}
+
+void TestRecorder::cleanup()
+{
+    delete dialog_;
+    dialog_ = nullptr;
+    session_.reset();
+    platform::setSoundOutput(nullptr);
+    output_.reset();
+    dir_.reset();
+}
+
+void TestRecorder::record(int row)
+{
+    QTest::mouseClick(dialog_->rows[size_t(row)].record, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+}
+
+void TestRecorder::spokenSyllableIsCutAndLevelled()
+{
+    const testsupport::PreparedInput in = spokenSyllable();
+    writeRaw(input_, in.samples);
+    dialog_->ENazwa->setText(QStringLiteral("Mój głos"));
+    dialog_->rows[2].edit->setText(QStringLiteral("ma"));
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    record(2);
+    const TFNagrywanie::Row &row = dialog_->rows[2];
+    QCOMPARE(row.message->text(), QString());
+    QCOMPARE(row.record->text(), QStringLiteral("Nagraj"));
+    QVERIFY(row.play->isEnabled());
+    // Listening plays the take through the sound output at once.
+    QTest::mouseClick(row.play, Qt::LeftButton);
+    QCOMPARE(output_->paths.size(), 1);
+    QVERIFY(output_->contents.first().startsWith("RIFF"));
+    // Nothing is written before "Zapisz".
+    QVERIFY(!QFileInfo::exists(recorder::setsFolder()));
+
+    QVERIFY(dialog_->BZapisz->isEnabled());
+    QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
+    QCOMPARE(dialog_->result(), int(QDialog::Accepted));
+
+    const QString folder = recorder::setFolder(QStringLiteral("Mój głos"));
+    QCOMPARE(QFileInfo(folder).permissions() & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                 | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QCOMPARE(filesUnder(recorder::setsFolder()), QStringList{folder + QStringLiteral("/ma.wav")});
+    const Wav saved = readWav(folder + QStringLiteral("/ma.wav"));
+    QCOMPARE(saved.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QCOMPARE(saved.info.channels, 1);
+    QCOMPARE(saved.info.samplerate, 48000);
+
+    // The syllable, with 50 ms before and 100 ms after it.
+    const double expectedMs = (in.soundTo - in.soundFrom) * 1000.0 / Rate + 150.0;
+    const double lengthMs = saved.info.frames * 1000.0 / Rate;
+    const double peakDb = recorder::toDb(recorder::peakOf(saved.samples));
+    int shift = 0;
+    const double corr = correlation(saved.samples, in.samples, in.soundFrom - Rate / 20, &shift);
+    qInfo("prepared syllable %.1f ms of sound; saved %.1f ms (expected %.1f), peak %.3f dBFS, "
+          "correlation %.5f at %.2f ms from the expected start",
+          (in.soundTo - in.soundFrom) * 1000.0 / Rate, lengthMs, expectedMs, peakDb, corr,
+          shift * 1000.0 / Rate);
+    QVERIFY2(std::abs(lengthMs - expectedMs) <= 20.0, qPrintable(QString::number(lengthMs)));
+    QVERIFY2(std::abs(peakDb - (-1.0)) <= 0.2, qPrintable(QString::number(peakDb)));
+    QVERIFY2(corr > 0.99, qPrintable(QString::number(corr)));
+    QCOMPARE(row.length->text(), recorder::lengthText(saved.info.frames));
+}
+
+void TestRecorder::silenceIsNotKept()
+{
+    writeRaw(input_, std::vector<float>(Rate, 0.005f));
+    dialog_->ENazwa->setText(QStringLiteral("Cisza"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    record(0);
+    QCOMPARE(dialog_->rows[0].message->text(), QStringLiteral("Nic nie słychać. Nagraj jeszcze raz."));
+    QVERIFY(!dialog_->rows[0].play->isEnabled());
+    QCOMPARE(dialog_->rows[0].length->text(), QString());
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QVERIFY(!QFileInfo::exists(recorder::setsFolder()));
+}
+
+void TestRecorder::noMicrophone()
+{
+    // No input file: the disk driver has no capture device to open.
+    dialog_->ENazwa->setText(QStringLiteral("Bez mikrofonu"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    record(0);
+    QCOMPARE(dialog_->rows[0].message->text(), QStringLiteral("Nie znaleziono mikrofonu."));
+    QCOMPARE(dialog_->LStan->text(), QStringLiteral("Nie znaleziono mikrofonu."));
+    QCOMPARE(dialog_->rows[0].record->text(), QStringLiteral("Nagraj"));
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    QVERIFY(!QFileInfo::exists(recorder::setsFolder()));
+    // The window stays usable: another row records once there is input.
+    writeRaw(input_, spokenSyllable().samples);
+    dialog_->rows[1].edit->setText(QStringLiteral("me"));
+    record(1);
+    QVERIFY(dialog_->rows[1].play->isEnabled());
+    QVERIFY(dialog_->BZapisz->isEnabled());
+}
+
+void TestRecorder::stopsByItselfAfterFiveSeconds()
+{
+    // 7 s of sound: the recording ends at 5 s without a second press.
+    std::vector<float> in(size_t(7 * Rate));
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.4f * float(std::sin(2 * M_PI * 300.0 * double(i) / Rate)) * float(1 + i % 7) / 7.0f;
+    writeRaw(input_, in);
+
+    platform::SoundCapture capture(Rate, recorder::MaxTakeFrames);
+    QSignalSpy done(&capture, &platform::SoundCapture::finished);
+    QVERIFY(capture.start());
+    QVERIFY(!capture.start());
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, Wait);
+    QVERIFY(!capture.recording());
+    QCOMPARE(done[0][0].value<platform::SoundCapture::Outcome>(), platform::SoundCapture::Outcome::Recorded);
+    const auto samples = done[0][1].value<std::vector<float>>();
+    QCOMPARE(samples.size(), size_t(5 * Rate));
+    QVERIFY(done[0][2].toBool());
+    QVERIFY(std::equal(samples.begin(), samples.end(), in.begin()));
+
+    // In the window: the button is "Nagraj" again, and the take lasts 5 s.
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    record(0);
+    QCOMPARE(dialog_->rows[0].record->text(), QStringLiteral("Nagraj"));
+    QCOMPARE(dialog_->rows[0].length->text(), QStringLiteral("5,00 s"));
+}
+
+void TestRecorder::secondPressStops()
+{
+    // In real time now: the second press ends the recording long before
+    // the input does.
+    qputenv("SDL_DISKAUDIODELAY", "");
+    qunsetenv("SDL_DISKAUDIODELAY");
+    writeRaw(input_, spokenSyllable(100, 350, 6000).samples);
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    QTest::mouseClick(dialog_->rows[0].record, Qt::LeftButton);
+    QCOMPARE(dialog_->rows[0].record->text(), QStringLiteral("Zatrzymaj"));
+    QCOMPARE(dialog_->recordingRow(), 0);
+    // The other rows wait; listening too.
+    QVERIFY(!dialog_->rows[1].record->isEnabled());
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    // The meter shows the level as it comes.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog_->rows[0].level->value() > 50, Wait);
+    QTest::mouseClick(dialog_->rows[0].record, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    QCOMPARE(dialog_->rows[0].record->text(), QStringLiteral("Nagraj"));
+    QCOMPARE(dialog_->rows[0].level->value(), 0);
+    QVERIFY(dialog_->rows[0].play->isEnabled());
+    QVERIFY(dialog_->rows[1].record->isEnabled());
+    qputenv("SDL_DISKAUDIODELAY", "0");
+}
+
+void TestRecorder::controlsHaveNames()
+{
+    QCOMPARE(dialog_->windowTitle(), QStringLiteral("Nagrywanie własnego zestawu"));
+    QCOMPARE(dialog_->ENazwa->accessibleName(), QStringLiteral("Nazwa zestawu"));
+    QCOMPARE(dialog_->BZapisz->accessibleName(), QStringLiteral("Zapisz"));
+    QCOMPARE(dialog_->BAnuluj->accessibleName(), QStringLiteral("Anuluj"));
+    QCOMPARE(dialog_->BSyntetyczny->accessibleName(), QStringLiteral("Głos syntetyczny"));
+    for (int i = 0; i < recorder::RowCount; ++i) {
+        const TFNagrywanie::Row &r = dialog_->rows[size_t(i)];
+        const QString n = QString::number(i + 1);
+        QCOMPARE(r.edit->accessibleName(), QStringLiteral("Sylaba ") + n);
+        QCOMPARE(r.record->accessibleName(), QStringLiteral("Nagraj sylabę ") + n);
+        QCOMPARE(r.play->accessibleName(), QStringLiteral("Odsłuchaj sylabę ") + n);
+        QCOMPARE(r.length->accessibleName(), QStringLiteral("Długość sylaby ") + n);
+        QCOMPARE(r.level->accessibleName(), QStringLiteral("Poziom sylaby ") + n);
+        QCOMPARE(r.message->accessibleName(), QStringLiteral("Uwaga do sylaby ") + n);
+        QCOMPARE(r.record->text(), QStringLiteral("Nagraj"));
+        QCOMPARE(r.play->text(), QStringLiteral("Odsłuchaj"));
+    }
+    // Every control of the window has a name of its own.
+    for (QWidget *w : dialog_->findChildren<QWidget *>()) {
+        if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QProgressBar *>(w))
+            QVERIFY2(!w->accessibleName().isEmpty() || w->inherits("QLabel"), qPrintable(w->objectName()));
+    }
+}
+
+void TestRecorder::checksShowBesideTheirFields()
+{
+    writeRaw(input_, spokenSyllable().samples);
+    dialog_->ENazwa->setText(QStringLiteral(".ukryty"));
+    QCOMPARE(dialog_->LUwagaNazwa->text(), QStringLiteral("Nazwa zestawu nie może zaczynać się od kropki."));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    dialog_->rows[1].edit->setText(QStringLiteral("m a"));
+    dialog_->rows[3].edit->setText(QStringLiteral("MA"));
+    QCOMPARE(dialog_->rows[0].message->text(), QString());
+    QCOMPARE(dialog_->rows[1].message->text(), QStringLiteral("Sylaba nie może zawierać spacji."));
+    QCOMPARE(dialog_->rows[3].message->text(), QStringLiteral("Ta sylaba jest już w wierszu 1."));
+    record(0);
+    // "Zapisz" waits for a good name and for every row to be good.
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    dialog_->ENazwa->setText(QStringLiteral("Jawny"));
+    QCOMPARE(dialog_->LUwagaNazwa->text(), QString());
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    dialog_->rows[1].edit->clear();
+    dialog_->rows[3].edit->setText(QStringLiteral("me"));
+    QCOMPARE(dialog_->rows[3].message->text(), QString());
+    QVERIFY(dialog_->BZapisz->isEnabled());
+}
+
+void TestRecorder::cancelWritesNothing()
+{
+    writeRaw(input_, spokenSyllable().samples);
+    dialog_->ENazwa->setText(QStringLiteral("Porzucony"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    record(0);
+    QVERIFY(dialog_->BZapisz->isEnabled());
+    QTest::mouseClick(dialog_->BAnuluj, Qt::LeftButton);
+    QVERIFY(!dialog_->isVisible());
+    QCOMPARE(dialog_->result(), int(QDialog::Rejected));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    QVERIFY(!QFileInfo::exists(recorder::setsFolder()));
+    // The takes were dropped: the next opening is empty.
+    dialog_->Reset();
+    QCOMPARE(dialog_->ENazwa->text(), QString());
+    QCOMPARE(dialog_->rows[0].edit->text(), QString());
+    QVERIFY(!dialog_->rows[0].play->isEnabled());
+}
+
+void TestRecorder::linkedSetFolderIsRefused()
+{
+    // A set's name that is a link to a folder elsewhere (a bundled set, say):
+    // nothing is written through it, and the window stays open.
+    const QString elsewhere = dir_->filePath(QStringLiteral("Zasoby_1"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(recorder::setsFolder()));
+    QVERIFY(QFile::link(elsewhere, recorder::setFolder(QStringLiteral("Dowiązanie"))));
+    writeRaw(input_, spokenSyllable().samples);
+    dialog_->ENazwa->setText(QStringLiteral("Dowiązanie"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    record(0);
+    QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    QVERIFY(dialog_->isVisible());
+    QCOMPARE(dialog_->LStan->text(), QStringLiteral("Nie udało się zapisać zestawu."));
+    QVERIFY(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QVERIFY(dialog_->BZapisz->isEnabled());
+}
+
+void TestRecorder::reopenedSetShowsItsTakesAndClearedRowGoesAtSave()
+{
+    writeRaw(input_, spokenSyllable().samples);
+    dialog_->ENazwa->setText(QStringLiteral("Powtórka"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    dialog_->rows[1].edit->setText(QStringLiteral("me"));
+    record(0);
+    record(1);
+    QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
+    const QString folder = recorder::setFolder(QStringLiteral("Powtórka"));
+    const QString ma = folder + QStringLiteral("/ma.wav"), me = folder + QStringLiteral("/me.wav");
+    QVERIFY(QFileInfo::exists(ma));
+    QVERIFY(QFileInfo::exists(me));
+    const QString lengthMa = dialog_->rows[0].length->text();
+
+    // Opened again by its name: the rows show the set's syllables and takes.
+    dialog_->Reset();
+    dialog_->show();
+    dialog_->ENazwa->setText(QStringLiteral("Powtórka"));
+    dialog_->ENazwaDone();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    QCOMPARE(dialog_->rows[0].edit->text(), QStringLiteral("ma"));
+    QCOMPARE(dialog_->rows[1].edit->text(), QStringLiteral("me"));
+    QCOMPARE(dialog_->rows[2].edit->text(), QString());
+    QCOMPARE(dialog_->rows[0].length->text(), lengthMa);
+    QVERIFY(dialog_->rows[0].play->isEnabled());
+    QTest::mouseClick(dialog_->rows[1].play, Qt::LeftButton);
+    QCOMPARE(output_->paths.size(), 1);
+    QCOMPARE(output_->contents.first(), [&] {
+        QFile f(me);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
+
+    // A cleared row keeps its file until "Zapisz"; a re-recorded one is
+    // replaced.
+    dialog_->rows[1].edit->clear();
+    QVERIFY(QFileInfo::exists(me));
+    writeRaw(input_, spokenSyllable(100, 200, 100).samples);
+    record(0);
+    QVERIFY(QFileInfo::exists(me));
+    QVERIFY(dialog_->BZapisz->isEnabled());
+    QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
+    QCOMPARE(filesUnder(folder), QStringList{ma});
+    const double shorter = readWav(ma).info.frames * 1000.0 / Rate;
+    QVERIFY2(std::abs(shorter - 350.0) <= 20.0, qPrintable(QString::number(shorter)));
+}
+
+void TestRecorder::syntheticVoice()
+{
+    QVERIFY2(!recorder::synthProgram().isEmpty(), "espeak-ng is one of the test packages");
+    writeRaw(input_, spokenSyllable().samples);
+    dialog_->ENazwa->setText(QStringLiteral("Syntetyczny"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    dialog_->rows[1].edit->setText(QStringLiteral("łódź"));
+    record(0);
+    const std::vector<float> ownTake = dialog_->rows[0].take;
+    QVERIFY(dialog_->BSyntetyczny->isEnabled());
+    QTest::mouseClick(dialog_->BSyntetyczny, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    // The row with a take of its own keeps it; the other is spoken.
+    QCOMPARE(dialog_->rows[0].take, ownTake);
+    const std::vector<float> &spoken = dialog_->rows[1].take;
+    QVERIFY(spoken.size() > size_t(Rate / 10));
+    QVERIFY(std::abs(recorder::toDb(recorder::peakOf(spoken)) + 1.0) < 0.01);
+    QVERIFY(dialog_->rows[1].play->isEnabled());
+    QVERIFY(!dialog_->rows[1].length->text().isEmpty());
+}
+
+void TestRecorder::syntheticVoiceMissing()
+{
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    dialog_->Reset();
+    qputenv("PATH", path);
+    QVERIFY(!dialog_->BSyntetyczny->isEnabled());
+    QVERIFY(dialog_->BSyntetyczny->toolTip().contains(QLatin1String("espeak-ng")));
+}
+
+void TestRecorder::savedSetBecomesTheBoard()
+{
+    writeRaw(input_, spokenSyllable().samples);
+    delete dialog_;
+    dialog_ = nullptr;
+    // Through the menu's item, as a user opens it; `step` drives the
+    // window each time what runs in its background has ended.
+    bool saved = false;
+    auto open = [&](const std::function<void(TFNagrywanie *)> &first,
+                    const std::function<void(TFNagrywanie *)> &step) {
+        saved = false;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
+            TFNagrywanie *d = FNagrywanie;
+            QVERIFY(d && d->isVisible());
+            connect(d, &TFNagrywanie::settled, &guard, [&, d] {
+                if (!saved)
+                    step(d);
+            });
+            first(d);
+        });
+        FOperacje->NagrajZestaw->trigger();
+    };
+    auto save = [&](TFNagrywanie *d) {
+        saved = true;
+        QTest::mouseClick(d->BZapisz, Qt::LeftButton);
+    };
+    open(
+        [](TFNagrywanie *d) {
+            d->ENazwa->setText(QStringLiteral("Tablica"));
+            d->rows[0].edit->setText(QStringLiteral("ma"));
+            QTest::mouseClick(d->rows[0].record, Qt::LeftButton);
+        },
+        save);
+    QVERIFY(saved);
+    const QString folder = recorder::setFolder(QStringLiteral("Tablica"));
+    QCOMPARE(FParametry->DEKatalog->text(), folder);
+    QCOMPARE(testsupport::tileCaptions().first(), QStringLiteral("ma"));
+
+    // Saved again while it is the board's folder: read again, with the new
+    // syllable.
+    open(
+        [](TFNagrywanie *d) {
+            d->ENazwa->setText(QStringLiteral("Tablica"));
+            d->ENazwaDone();
+        },
+        [&](TFNagrywanie *d) {
+            if (d->rows[1].take.empty()) {
+                d->rows[1].edit->setText(QStringLiteral("la"));
+                QTest::mouseClick(d->rows[1].record, Qt::LeftButton);
+            } else {
+                save(d);
+            }
+        });
+    QVERIFY(saved);
+    QCOMPARE(FParametry->DEKatalog->text(), folder);
+    QCOMPARE(testsupport::tileCaptions().mid(0, 3),
+             (QStringList{QStringLiteral("la"), QStringLiteral("ma"), QString()}));
+}
+
+void TestRecorder::eventLoopTicksWhileRecordingAndSaving()
+{
+    // A whole 5 s take in real time, then saved: the event loop goes on.
+    qunsetenv("SDL_DISKAUDIODELAY");
+    writeRaw(input_, spokenSyllable(100, 4800, 1000).samples);
+    dialog_->ENazwa->setText(QStringLiteral("Zegar"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+    tick.start();
+    QTest::mouseClick(dialog_->rows[0].record, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    const int whileRecording = ticks;
+    QCOMPARE(dialog_->rows[0].length->text().left(1), QStringLiteral("4"));
+    QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
+    qInfo("%d ticks of 10 ms while a 5 s take was recorded, %d more until it was saved", whileRecording,
+          ticks - whileRecording);
+    QVERIFY2(whileRecording >= 50, qPrintable(QString::number(whileRecording)));
+    QVERIFY(QFileInfo::exists(recorder::setFolder(QStringLiteral("Zegar")) + QStringLiteral("/ma.wav")));
+    qputenv("SDL_DISKAUDIODELAY", "0");
+}
+
+QTEST_MAIN(TestRecorder)
+#include "tst_recorder.moc"
