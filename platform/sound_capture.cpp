@@ -1,5 +1,7 @@
 #include "platform/sound_capture.h"
 
+#include "platform/sdl_library.h"
+
 #include <QMetaObject>
 
 // Only SDL's declarations and types; the library is loaded with dlopen.
@@ -9,64 +11,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <pthread.h>
 
 namespace platform {
 
 namespace {
-
-// ---- SDL loader of the capture (begin) ------------------------------------
-// The few SDL functions the capture uses, resolved from the library loaded
-// at run time. Kept in this one block, apart from the rest, so that it can
-// give way to a loader shared with the output.
-struct CaptureSdl {
-    decltype(&::SDL_SetHint) SetHint;
-    decltype(&::SDL_InitSubSystem) InitSubSystem;
-    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
-    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
-    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
-    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
-    decltype(&::SDL_TLSCleanup) TLSCleanup; // may be missing
-};
-
-template<typename F>
-bool resolveSdl(void *lib, F &fn, const char *name)
-{
-    fn = reinterpret_cast<F>(::dlsym(lib, name));
-    return fn != nullptr;
-}
-
-extern "C" void silentCaptureAlsaError(const char *, int, const char *, int, const char *, ...) {}
-
-// SDL, loaded on first use; nullptr when it cannot be loaded. ALSA, which
-// SDL falls back to without a sound server, is given a silent error
-// handler first, so that a machine without a microphone prints nothing.
-const CaptureSdl *captureSdl()
-{
-    static const CaptureSdl *api = []() -> const CaptureSdl * {
-        if (void *alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
-            using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
-            using SetHandler = int (*)(Handler);
-            if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
-                set(&silentCaptureAlsaError);
-        }
-        void *lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static CaptureSdl a{};
-        const bool ok = resolveSdl(lib, a.SetHint, "SDL_SetHint")
-            && resolveSdl(lib, a.InitSubSystem, "SDL_InitSubSystem")
-            && resolveSdl(lib, a.QuitSubSystem, "SDL_QuitSubSystem")
-            && resolveSdl(lib, a.OpenAudioDevice, "SDL_OpenAudioDevice")
-            && resolveSdl(lib, a.CloseAudioDevice, "SDL_CloseAudioDevice")
-            && resolveSdl(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice");
-        resolveSdl(lib, a.TLSCleanup, "SDL_TLSCleanup");
-        return ok ? &a : nullptr;
-    }();
-    return api;
-}
-// ---- SDL loader of the capture (end) --------------------------------------
 
 enum State : int { Running, StopAsked, Full };
 
@@ -162,37 +111,33 @@ void SoundCapture::run(std::shared_ptr<Shared> shared)
 {
     ::pthread_setname_np(::pthread_self(), "kirela-capture");
     Outcome outcome = Outcome::NoDevice;
-    const CaptureSdl *api = captureSdl();
-    if (api) {
-        api->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        api->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kirela");
-        if (api->InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            SDL_AudioSpec want{};
-            want.freq = rate_;
-            want.format = AUDIO_F32SYS;
-            want.channels = 1;
-            want.samples = 1024;
-            want.callback = &Shared::fill;
-            want.userdata = shared.get();
-            SDL_AudioSpec got{};
-            // No change allowed: SDL converts whatever the device has.
-            const SDL_AudioDeviceID device = api->OpenAudioDevice(nullptr, 1, &want, &got, 0);
-            if (device != 0) {
-                outcome = Outcome::Recorded;
-                api->PauseAudioDevice(device, 0);
-                const auto longest = std::chrono::milliseconds(qint64(maxFrames_) * 1000 / rate_);
-                const auto until = std::chrono::steady_clock::now() + longest + Grace;
-                while (shared->state.load(std::memory_order_acquire) == Running
-                       && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(Poll);
-                // Waits for the audio thread to end.
-                api->CloseAudioDevice(device);
-            }
-            api->QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL and its audio subsystem, shared with the sound output.
+    if (sdlAudioAcquire()) {
+        const SdlFunctions *api = sdlLibrary();
+        SDL_AudioSpec want{};
+        want.freq = rate_;
+        want.format = AUDIO_F32SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        want.callback = &Shared::fill;
+        want.userdata = shared.get();
+        SDL_AudioSpec got{};
+        // No change allowed: SDL converts whatever the device has.
+        const SDL_AudioDeviceID device = api->OpenAudioDevice(nullptr, 1, &want, &got, 0);
+        if (device != 0) {
+            outcome = Outcome::Recorded;
+            api->PauseAudioDevice(device, 0);
+            const auto longest = std::chrono::milliseconds(qint64(maxFrames_) * 1000 / rate_);
+            const auto until = std::chrono::steady_clock::now() + longest + Grace;
+            while (shared->state.load(std::memory_order_acquire) == Running
+                   && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(Poll);
+            // Waits for the audio thread to end.
+            api->CloseAudioDevice(device);
         }
-        if (api->TLSCleanup)
-            api->TLSCleanup();
+        sdlAudioRelease();
     }
+    sdlThreadCleanup();
 
     const bool full = shared->state.load() == Full;
     std::vector<float> samples;

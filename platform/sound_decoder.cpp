@@ -1,16 +1,13 @@
 #include "platform/sound_decoder.h"
 
 #include <samplerate.h>
-// Only libsndfile's declarations and types: the library, with the codec
-// libraries it brings, is loaded with dlopen when the first recording is
-// decoded, so that a start that plays nothing never loads it.
-#include <sndfile.h>
+// libsndfile is loaded when the first recording is decoded.
+#include "platform/sndfile_library.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,31 +17,6 @@ namespace {
 
 // Source frames read at a time.
 constexpr int BlockFrames = 2048;
-
-// The few libsndfile functions the decoder uses.
-struct SndfileApi {
-    decltype(&::sf_open_virtual) open_virtual;
-    decltype(&::sf_readf_float) readf_float;
-    decltype(&::sf_close) close;
-};
-
-// libsndfile, loaded on first use (from whichever thread decodes first);
-// nullptr when it cannot be loaded, and then nothing can be decoded. It
-// stays loaded for the rest of the run.
-const SndfileApi *sndfile()
-{
-    static const SndfileApi *api = []() -> const SndfileApi * {
-        void *lib = ::dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static SndfileApi a{};
-        a.open_virtual = reinterpret_cast<decltype(a.open_virtual)>(::dlsym(lib, "sf_open_virtual"));
-        a.readf_float = reinterpret_cast<decltype(a.readf_float)>(::dlsym(lib, "sf_readf_float"));
-        a.close = reinterpret_cast<decltype(a.close)>(::dlsym(lib, "sf_close"));
-        return a.open_virtual && a.readf_float && a.close ? &a : nullptr;
-    }();
-    return api;
-}
 
 // Where libsndfile reads from: a descriptor, read with pread(2) so that its
 // own position is never used, or a piece of memory.
@@ -200,7 +172,7 @@ std::unique_ptr<SoundDecoder::Impl> openSource(Source source, const SoundTarget 
         set(Status::BadTarget);
         return nullptr;
     }
-    const SndfileApi *sf = sndfile();
+    const SndfileFunctions *sf = sndfileLibrary();
     if (!sf) {
         set(Status::NoDecoder);
         return nullptr;

@@ -1,10 +1,11 @@
 #include "recorder/take.h"
 
+#include "platform/sndfile_library.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <samplerate.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -88,23 +89,24 @@ bool writeTake(const QString &path, const std::vector<float> &samples)
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
+    const platform::SndfileFunctions *sf = platform::sndfileLibrary();
+    bool ok = sf && ::fchmod(fd, 0644) == 0;
     SF_INFO info{};
     info.samplerate = TakeRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *file = ok ? ::sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE) : nullptr;
+    SNDFILE *file = ok ? sf->open_fd(fd, SFM_WRITE, &info, SF_FALSE) : nullptr;
     if (!file) {
         ::close(fd);
         ::unlink(temp.constData());
         return false;
     }
     // Full scale is 1.0; a clipped sample stays at the largest value.
-    ::sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf->command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto count = sf_count_t(samples.size());
-    ok = ::sf_writef_float(file, samples.data(), count) == count;
-    ::sf_write_sync(file);
-    ok = ::sf_close(file) == 0 && ok;
+    ok = sf->writef_float(file, samples.data(), count) == count;
+    sf->write_sync(file);
+    ok = sf->close(file) == 0 && ok;
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok)
@@ -116,18 +118,20 @@ bool writeTake(const QString &path, const std::vector<float> &samples)
 
 std::int64_t recordingFrames(const QString &path)
 {
+    const platform::SndfileFunctions *sf = platform::sndfileLibrary();
     SF_INFO info{};
-    SNDFILE *file = ::sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    SNDFILE *file = sf ? sf->open(QFile::encodeName(path).constData(), SFM_READ, &info) : nullptr;
     if (!file)
         return -1;
-    ::sf_close(file);
+    sf->close(file);
     return info.samplerate > 0 ? info.frames * TakeRate / info.samplerate : -1;
 }
 
 std::vector<float> readRecording(const QString &path)
 {
+    const platform::SndfileFunctions *sf = platform::sndfileLibrary();
     SF_INFO info{};
-    SNDFILE *file = ::sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    SNDFILE *file = sf ? sf->open(QFile::encodeName(path).constData(), SFM_READ, &info) : nullptr;
     if (!file)
         return {};
     std::vector<float> mono;
@@ -135,7 +139,7 @@ std::vector<float> readRecording(const QString &path)
     const sf_count_t limit = std::min<sf_count_t>(info.frames, sf_count_t(info.samplerate) * 60);
     if (info.channels > 0 && info.samplerate > 0 && limit > 0) {
         std::vector<float> frames(size_t(limit) * size_t(info.channels));
-        const sf_count_t got = ::sf_readf_float(file, frames.data(), limit);
+        const sf_count_t got = sf->readf_float(file, frames.data(), limit);
         mono.resize(size_t(std::max<sf_count_t>(got, 0)));
         for (size_t i = 0; i < mono.size(); ++i) {
             float sum = 0;
@@ -144,7 +148,7 @@ std::vector<float> readRecording(const QString &path)
             mono[i] = sum / float(info.channels);
         }
     }
-    ::sf_close(file);
+    sf->close(file);
     if (mono.empty() || info.samplerate == TakeRate)
         return mono;
 
