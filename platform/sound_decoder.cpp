@@ -102,7 +102,7 @@ struct SoundDecoder::Impl {
     Source source;
     SF_VIRTUAL_IO io{&sourceLength, &sourceSeek, &sourceRead, &sourceWrite, &sourceTell};
     SF_INFO info{};
-    const SndfileApi *sf = nullptr;
+    const SndfileFunctions *sf = nullptr;
     SNDFILE *file = nullptr;
     SRC_STATE *resampler = nullptr;
     double ratio = 1.0;
