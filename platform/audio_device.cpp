@@ -23,6 +23,9 @@ public:
     DeviceFormat format() const override { return format_; }
     std::chrono::nanoseconds latency() const override { return latency_; }
     void start() override { api_.PauseAudioDevice(id_, 0); }
+    // SDL keeps calling the callback of a device whose server went away,
+    // silently, so that the program's time goes on; it reports it stopped.
+    bool lost() const override { return api_.GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
     void lock() override { api_.LockAudioDevice(id_); }
     void unlock() override { api_.UnlockAudioDevice(id_); }
     void close() override

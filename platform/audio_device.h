@@ -26,6 +26,9 @@ public:
     virtual std::chrono::nanoseconds latency() const = 0;
     // The device opens silent; from now on the callback runs.
     virtual void start() = 0;
+    // The sound system reports the device gone (its sound server went
+    // away, say), though the callback may still be called to keep time.
+    virtual bool lost() const { return false; }
     // While locked, the callback does not run.
     virtual void lock() = 0;
     virtual void unlock() = 0;

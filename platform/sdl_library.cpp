@@ -58,6 +58,7 @@ const SdlFunctions *sdlLibrary()
             && resolve(lib, a.OpenAudioDevice, "SDL_OpenAudioDevice")
             && resolve(lib, a.CloseAudioDevice, "SDL_CloseAudioDevice")
             && resolve(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice")
+            && resolve(lib, a.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus")
             && resolve(lib, a.LockAudioDevice, "SDL_LockAudioDevice")
             && resolve(lib, a.UnlockAudioDevice, "SDL_UnlockAudioDevice");
         resolve(lib, a.TLSCleanup, "SDL_TLSCleanup");

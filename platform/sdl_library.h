@@ -26,6 +26,7 @@ struct SdlFunctions {
     decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
     decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
+    decltype(&::SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
     decltype(&::SDL_LockAudioDevice) LockAudioDevice;
     decltype(&::SDL_UnlockAudioDevice) UnlockAudioDevice;
     // Frees what SDL keeps for the calling thread; older libraries lack it

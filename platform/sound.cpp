@@ -425,6 +425,18 @@ struct SdlSoundOutput::Impl {
             closeWhenIdle();
         if (!device)
             return;
+        if (device->lost()) {
+            // The sound system lost the device (its server went away): it is
+            // closed, and a sound still to be heard gives the alert. The
+            // next request opens one anew.
+            lock();
+            const bool pending = soundPending();
+            unlock();
+            closeDevice();
+            if (pending)
+                alerts.alertLater();
+            return;
+        }
         const Clock::time_point now = system.now();
         // When this thread itself ran late, the process was starved of time
         // (a loaded machine): the device's silence says nothing then, and is

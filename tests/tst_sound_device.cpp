@@ -40,6 +40,7 @@ struct DeviceState {
     platform::AudioCallback callback = nullptr;
     void *userdata = nullptr;
     bool closed = false; // under lock
+    std::atomic<bool> lost{false}; // the system reports the device gone
 };
 
 class FakeSystem;
@@ -58,6 +59,7 @@ public:
     }
     std::chrono::nanoseconds latency() const override;
     void start() override {}
+    bool lost() const override { return state_->lost.load(); }
     void lock() override { state_->lock.lock(); }
     void unlock() override { state_->lock.unlock(); }
     void close() override;
@@ -210,6 +212,7 @@ private slots:
     void firstFrameHeardAtDueTime();
     void preparedRequestGoesOnWhenTheDelayEnds();
     void deviceThatStopsPullingIsGivenUp();
+    void deviceLostIsGivenUp();
     void closingDoesNotWaitForADeviceThatWillNotAnswer_data();
     void closingDoesNotWaitForADeviceThatWillNotAnswer();
     void liveJobsBoundedAtAnyRequestRate();
@@ -395,6 +398,32 @@ void TestSoundDevice::deviceThatStopsPullingIsGivenUp()
     QTest::qWait(200);
     QVERIFY(out.isOpen());
     QCOMPARE(out.alerts.load(), 1);
+}
+
+void TestSoundDevice::deviceLostIsGivenUp()
+{
+    // The sound server goes away while a sound plays, and the system keeps
+    // pulling (as SDL does, with silence) but reports the device stopped.
+    FakeSystem system;
+    CountingOutput out(system);
+    out.hold();
+    QVERIFY(playsAtOnce(out, system, recording_, copy_));
+    QVERIFY(out.isOpen());
+    {
+        const std::lock_guard g(system.mutex);
+        system.current->lost = true;
+    }
+    QTRY_COMPARE(out.alerts.load(), 1);
+    QVERIFY(!out.isOpen());
+
+    // The next request opens a device anew, and it plays.
+    QVERIFY(playsAtOnce(out, system, recording_, copy_));
+    {
+        const std::lock_guard g(system.mutex);
+        QCOMPARE(system.opens, 2);
+    }
+    QCOMPARE(out.alerts.load(), 1);
+    QTRY_VERIFY((system.pull(), !out.busy()));
 }
 
 void TestSoundDevice::closingDoesNotWaitForADeviceThatWillNotAnswer_data()
