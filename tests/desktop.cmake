@@ -25,6 +25,12 @@ endif()
 # label "real-desktop" picks them out. Each starts servers of its own, so
 # they run alone.
 set_tests_properties(tst_dialog_on_top tst_sound_server PROPERTIES LABELS real-desktop RUN_SERIAL TRUE)
+# The sanitizer builds leave them out: the compositor's and the sound
+# server's client libraries they drive are not instrumented, and the
+# program's own code under them is covered by the other suites there.
+if(KIRELA_SANITIZE)
+  set_tests_properties(tst_dialog_on_top tst_sound_server PROPERTIES DISABLED TRUE)
+endif()
 
 # A pointer that sway, headless, does not have: a small Wayland client that
 # makes a virtual pointer for tst_dialog_on_top (skipped without wayland-client).
