@@ -263,6 +263,13 @@ public:
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
     }
 
+    // Text typed key by key into whichever window has the focus now.
+    void type(const QString &text) const
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                        QStringLiteral("40"), text});
+    }
+
     QImage screenshot(const QString &saveAs = QString()) const
     {
         QTemporaryDir dir;

@@ -387,7 +387,7 @@ void TestSound::tempHeldByAnotherAccount()
         WithoutFileOwnerRight asAnAccount;
         QVERIFY(asAnAccount.ok());
         // The fault itself: a copy made in the shared folder is refused.
-        QCOMPARE(platform::copyRecording(recA_, theirs).status, platform::CopyStatus::DestFailed);
+        QCOMPARE(testsupport::copyRecording(recA_, theirs).status, platform::CopyStatus::DestFailed);
         QVERIFY(platform::copyNameHeldByAnother(shared));
         QCOMPARE(platform::tempFolder(), runtimeDir);
 

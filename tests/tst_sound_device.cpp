@@ -8,7 +8,7 @@
 #include "platform/sound.h"
 #include "platform/sound_job.h"
 #include "platform/sound_timing.h"
-#include "sound_wav.h"
+#include "support/wav.h"
 #include "support/fixture.h"
 
 #include <QFile>
@@ -234,7 +234,7 @@ void TestSoundDevice::initTestCase()
     recording_ = dir_.filePath(QStringLiteral("ba.wav"));
     QFile f(recording_);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(wavbuild::pcm16(1, Rate, samples));
+    f.write(testsupport::pcm16(1, Rate, samples));
     f.close();
     copy_ = dir_.filePath(QStringLiteral("kopia_ansii.xxx"));
 }

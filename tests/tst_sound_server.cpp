@@ -5,7 +5,7 @@
 // alert. Started again, the press after gives the sound at the sink. Run
 // with SDL's PipeWire driver and with the driver SDL chooses itself.
 
-#include "sound_wav.h"
+#include "support/wav.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -62,8 +62,8 @@ QByteArray toneWav(int seconds)
     const int rate = 48000;
     QByteArray data;
     for (int i = 0; i < rate * seconds; ++i)
-        wavbuild::put16(data, quint16(qint16(8000 * std::sin(2 * M_PI * 440 * i / rate))));
-    return wavbuild::wav(1, 1, rate, 16, 2, data);
+        testsupport::put16(data, quint16(qint16(8000 * std::sin(2 * M_PI * 440 * i / rate))));
+    return testsupport::wav(1, 1, rate, 16, 2, data);
 }
 
 // Whether a raw recording (signed 16 bit) holds a sample above the noise.
