@@ -1,5 +1,7 @@
 #include "platform/sdl_library.h"
 
+#include "platform/library_symbol.h"
+
 #include <atomic>
 #include <dlfcn.h>
 #include <mutex>
@@ -7,13 +9,6 @@
 namespace platform {
 
 namespace {
-
-template<typename F>
-bool resolve(void *lib, F &fn, const char *name)
-{
-    fn = reinterpret_cast<F>(::dlsym(lib, name));
-    return fn != nullptr;
-}
 
 extern "C" void silentAlsaError(const char *, int, const char *, int, const char *, ...) {}
 
@@ -48,20 +43,20 @@ const SdlFunctions *sdlLibrary()
         if (!lib)
             return nullptr;
         static SdlFunctions a{};
-        const bool ok = resolve(lib, a.SetHint, "SDL_SetHint")
-            && resolve(lib, a.InitSubSystem, "SDL_InitSubSystem")
-            && resolve(lib, a.QuitSubSystem, "SDL_QuitSubSystem")
-            && resolve(lib, a.GetError, "SDL_GetError")
-            && resolve(lib, a.GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver")
-            && resolve(lib, a.GetNumAudioDevices, "SDL_GetNumAudioDevices")
-            && resolve(lib, a.GetAudioDeviceName, "SDL_GetAudioDeviceName")
-            && resolve(lib, a.OpenAudioDevice, "SDL_OpenAudioDevice")
-            && resolve(lib, a.CloseAudioDevice, "SDL_CloseAudioDevice")
-            && resolve(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice")
-            && resolve(lib, a.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus")
-            && resolve(lib, a.LockAudioDevice, "SDL_LockAudioDevice")
-            && resolve(lib, a.UnlockAudioDevice, "SDL_UnlockAudioDevice");
-        resolve(lib, a.TLSCleanup, "SDL_TLSCleanup");
+        const bool ok = resolveSymbol(lib, a.SetHint, "SDL_SetHint")
+            && resolveSymbol(lib, a.InitSubSystem, "SDL_InitSubSystem")
+            && resolveSymbol(lib, a.QuitSubSystem, "SDL_QuitSubSystem")
+            && resolveSymbol(lib, a.GetError, "SDL_GetError")
+            && resolveSymbol(lib, a.GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver")
+            && resolveSymbol(lib, a.GetNumAudioDevices, "SDL_GetNumAudioDevices")
+            && resolveSymbol(lib, a.GetAudioDeviceName, "SDL_GetAudioDeviceName")
+            && resolveSymbol(lib, a.OpenAudioDevice, "SDL_OpenAudioDevice")
+            && resolveSymbol(lib, a.CloseAudioDevice, "SDL_CloseAudioDevice")
+            && resolveSymbol(lib, a.PauseAudioDevice, "SDL_PauseAudioDevice")
+            && resolveSymbol(lib, a.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus")
+            && resolveSymbol(lib, a.LockAudioDevice, "SDL_LockAudioDevice")
+            && resolveSymbol(lib, a.UnlockAudioDevice, "SDL_UnlockAudioDevice");
+        resolveSymbol(lib, a.TLSCleanup, "SDL_TLSCleanup");
         if (!ok)
             return nullptr;
         // Otherwise SDL catches SIGINT and SIGTERM and the program would no
