@@ -198,7 +198,7 @@ void TestAccessibility::practiceMenuAndSummary()
         }
         return names;
     };
-    QCOMPARE(barNames(), QStringList({"Ustawienia", "o programie", "Ćwiczenie"}));
+    QCOMPARE(barNames(), QStringList({"Ustawienia", "o programie", "Ćwiczenie", "Zestawy"}));
     QStringList steps;
     for (QAction *a : FOperacje->MenuCwiczenie->actions())
         steps << a->text();
@@ -208,7 +208,7 @@ void TestAccessibility::practiceMenuAndSummary()
     // names, so the sought syllable is not given away.
     FOperacje->Cwiczenie->setRandomSource([](int bound) { return bound - 1; });
     FOperacje->Wskazywanie->trigger();
-    QCOMPARE(barNames(), QStringList({"Ustawienia", "o programie", "Ćwiczenie", "Posłuchaj"}));
+    QCOMPARE(barNames(), QStringList({"Ustawienia", "o programie", "Ćwiczenie", "Zestawy", "Posłuchaj"}));
     QCOMPARE(tileNames(), QStringList({"ba", "ma"}) + QStringList(7, QString()));
 
     // The summary of the round: one text with both lines.

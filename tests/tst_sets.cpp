@@ -218,7 +218,9 @@ void TestSets::checkedItem()
     QFETCH(QString, tiles);
     testsupport::writeRecordings(work_->path() + QStringLiteral("/inny"), {QStringLiteral("ko.wav"), QStringLiteral("ku.wav")});
     testsupport::Windows windows(work_->path());
-    QCOMPARE(FOperacje->menuBar()->actions().last(), FOperacje->Zestawy->menuAction());
+    // "Zestawy" right after "Ćwiczenie".
+    const QList<QAction *> bar = FOperacje->menuBar()->actions();
+    QCOMPARE(bar.indexOf(FOperacje->Zestawy->menuAction()), bar.indexOf(FOperacje->MenuCwiczenie->menuAction()) + 1);
     QCOMPARE(FOperacje->Zestawy->title(), QStringLiteral("Zestawy"));
     DirectoryEdit *field = FParametry->DEKatalog;
     int scans = 0;
