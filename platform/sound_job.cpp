@@ -96,12 +96,10 @@ void SoundJob::run(const Report &report)
         return true;
     };
     while (!block.empty() && !cancel_.load()) {
-        sourceFrames_.store(decoder->framesRead());
         if (!push(block, copyMore))
             break;
         block = decoder->next();
     }
-    sourceFrames_.store(decoder->framesRead());
     decodeEnded_.store(true);
     // The copy is completed even when the data ended before its end (a
     // chunk after the sound's data).

@@ -72,9 +72,6 @@ public:
     static int peakAlive();
     static void resetPeakAlive();
 
-    // Source frames decoded so far (for tests and figures).
-    std::int64_t sourceFramesRead() const { return sourceFrames_.load(); }
-
 private:
     void run(const Report &report);
     // Puts the frames in `block` into the buffer, waiting for room and
@@ -90,7 +87,6 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<bool> ready_{false};
     std::atomic<bool> decodeEnded_{false};
-    std::atomic<std::int64_t> sourceFrames_{0};
 
     // Single-producer, single-consumer ring of samples; the counters only
     // grow.
