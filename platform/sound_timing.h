@@ -28,7 +28,12 @@ struct DriverLatency {
 };
 
 inline constexpr DriverLatency DriverLatencies[] = {
-    {"pulseaudio", true, std::chrono::microseconds(5000)},
+    // The same driver speaks to PulseAudio and to PipeWire's pulse server.
+    // PulseAudio 16 may start a stream before SDL's whole buffer is through
+    // (its sink was reached 2.7 ms sooner than buffer + 5 ms allowed for), so
+    // only what both servers add at the least counts: 7 ms, measured at
+    // their null sinks with bench/run.
+    {"pulseaudio", false, std::chrono::microseconds(7000)},
     {"pipewire", true, std::chrono::microseconds(0)},
     {"alsa", true, std::chrono::microseconds(0)},
     {"jack", true, std::chrono::microseconds(0)},

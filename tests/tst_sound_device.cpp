@@ -278,11 +278,14 @@ void TestSoundDevice::framesBeforeDue()
 
 void TestSoundDevice::latencyPerDriver()
 {
-    // A server's driver counts the device's buffer (512 frames at 48 kHz,
-    // 10.67 ms) at least; a driver that writes at once, or one not known,
-    // counts nothing.
-    QVERIFY(platform::outputLatency("pulseaudio", 512, 48000) >= 10666666ns);
+    // PipeWire's own driver counts the device's buffer (512 frames at
+    // 48 kHz, 10.67 ms) at least; the pulse driver a measured bound that
+    // holds for PulseAudio and PipeWire's pulse server alike, below the
+    // buffer; a driver that writes at once, or one not known, counts
+    // nothing.
     QVERIFY(platform::outputLatency("pipewire", 512, 48000) >= 10666666ns);
+    QVERIFY(platform::outputLatency("pulseaudio", 512, 48000) > 0ns);
+    QVERIFY(platform::outputLatency("pulseaudio", 512, 48000) < 10666666ns);
     QCOMPARE(platform::outputLatency("disk", 512, 48000).count(), 0);
     QCOMPARE(platform::outputLatency("no such driver", 512, 48000).count(), 0);
 }
