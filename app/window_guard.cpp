@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <xcb/xcb.h>
 
@@ -267,7 +268,19 @@ void WindowGuard::ActivationTimerTimer()
     if (!window_->isVisible() || !window_->isModal() || QApplication::activeModalWidget() != window_)
         return;
     QWindow *own = window_->windowHandle();
-    if (!own || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!own || !blocked_)
+        return;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The compositor's own word: the keyboard is still on the board.
+        // The window is then given to the compositor anew; the toolkit's
+        // window and the dialog's modal run stay as they are.
+        if (QGuiApplication::focusWindow() != blocked_ || !own->handle())
+            return;
+        own->handle()->setVisible(false);
+        own->handle()->setVisible(true);
+        return;
+    }
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
@@ -276,8 +289,6 @@ void WindowGuard::ActivationTimerTimer()
     // The server's own word: the toolkit passes the focus on to the modal
     // window by itself and may report it there while the window manager
     // has left it on the board. Only then is the window mapped anew.
-    if (!blocked_)
-        return;
     const auto id = xcb_window_t(own->winId());
     const auto board = xcb_window_t(blocked_->winId());
     xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);

@@ -68,8 +68,9 @@ public:
     void BlockedWindowActivated(QWindow *window);
     // A quarter of a second after such a request: a window manager that
     // only marks the window as asking for attention (sway by default) has
-    // left the focus on the blocked window; on X11 this one is then mapped
-    // anew, which such a window manager answers by focusing it on top.
+    // left the focus on the blocked window; this one is then mapped anew
+    // (on X11 and on Wayland), which such a window manager answers by
+    // focusing it on top.
     void ActivationTimerTimer();
 
     QTimer *FrameTimer = nullptr;

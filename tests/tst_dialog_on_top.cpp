@@ -16,10 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -72,6 +74,8 @@ public:
     // Raises the board as the desktop itself would at a press on its title
     // bar; false where the press on the board raises it already.
     virtual bool raise(const View &) { return false; }
+    // What the screen shows in `area`.
+    virtual QImage shot(const QRect &area) const = 0;
     // Closes the focused dialog, whose OK button is at `ok`.
     virtual bool close(QPoint ok) { return click(ok); }
 };
@@ -82,7 +86,7 @@ public:
 
     bool start() override
     {
-        for (const char *program : {"sway", "swaymsg", "Xwayland"}) {
+        for (const char *program : {"sway", "swaymsg", "Xwayland", "grim"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
                 error_ = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program));
                 return false;
@@ -259,6 +263,23 @@ public:
         return command(QStringLiteral("click"));
     }
 
+    QImage shot(const QRect &area) const override
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("grim"), {QStringLiteral("-g"),
+                                         QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y())
+                                             .arg(area.width()).arg(area.height()),
+                                         QStringLiteral("-")});
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return QImage::fromData(p.readAllStandardOutput());
+    }
+
     // The windows of process `pid`, by name.
     QList<View> viewsOf(qint64 pid) const override
     {
@@ -361,7 +382,7 @@ public:
 
     bool start() override
     {
-        for (const char *program : {"Xvfb", "twm", "xdotool", "xwininfo"}) {
+        for (const char *program : {"Xvfb", "twm", "xdotool", "xwininfo", "import"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
                 error_ = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program));
                 return false;
@@ -471,6 +492,21 @@ public:
                    .status == 0;
     }
 
+    QImage shot(const QRect &area) const override
+    {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                           QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height())
+                                               .arg(area.x()).arg(area.y()),
+                                           QStringLiteral("png:-")});
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return QImage::fromData(p.readAllStandardOutput());
+    }
+
     bool raise(const View &board) override
     {
         // The board's frame goes on top.
@@ -528,6 +564,19 @@ QPoint freeSpot(const View &board, const View &dialog)
     return QPoint(-1, -1);
 }
 
+// How many colours an image holds (a drawn dialog: its text's shades).
+int colours(const QImage &image)
+{
+    QSet<QRgb> seen;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            seen.insert(line[x]);
+    }
+    return int(seen.size());
+}
+
 QString describe(const QList<View> &views)
 {
     QStringList parts;
@@ -561,9 +610,9 @@ void TestDialogOnTop::dialogStaysAboveBoard_data()
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QString>("platform");
     // sway 1.7 only marks a window that asks for activation as urgent,
-    // and raises none it activates; through XWayland the program maps the
-    // dialog anew, which sway answers by focusing it on top. A Wayland
-    // client has no such way: the native row is a known failure.
+    // and raises none it activates; the program maps the dialog anew (its
+    // X window through XWayland, its surface's role natively), which sway
+    // answers by focusing it on top.
     QTest::newRow("sway, Wayland") << QStringLiteral("sway") << QStringLiteral("wayland");
     QTest::newRow("sway, XWayland") << QStringLiteral("sway") << QStringLiteral("xcb");
     QTest::newRow("X11, twm") << QStringLiteral("twm") << QStringLiteral("xcb");
@@ -668,10 +717,6 @@ void TestDialogOnTop::dialogStaysAboveBoard()
         QVERIFY2(spot.x() >= 0, qPrintable(QStringLiteral("no free spot: ") + describe(on->viewsOf(pid))));
         QVERIFY(on->click(spot));
         QList<View> views;
-        if (desktop == QLatin1String("sway") && platform == QLatin1String("wayland"))
-            QEXPECT_FAIL("", "sway only marks a Wayland window that asks for activation as urgent, "
-                             "and a Wayland client can neither raise nor map its dialog anew while "
-                             "it is open", Abort);
         const bool back = waitFor([&] {
             views = on->viewsOf(pid);
             const View dl = find(views, d.named);
@@ -684,6 +729,12 @@ void TestDialogOnTop::dialogStaysAboveBoard()
         QThread::msleep(300);
         views = on->viewsOf(pid);
         QVERIFY2(find(views, d.named).focused, qPrintable(describe(views)));
+        // And drawn: a window given to the compositor anew must be painted
+        // again, not left blank.
+        const QImage drawn = on->shot(find(views, d.named).content);
+        QVERIFY2(!drawn.isNull(), "no screenshot of the dialog");
+        QVERIFY2(colours(drawn) >= 16, qPrintable(QStringLiteral("%1 is not drawn: %2 colours")
+                                                      .arg(QLatin1String(d.what)).arg(colours(drawn))));
 
         if (&d == &dialogs.last())
             break;
