@@ -1,5 +1,6 @@
 #include "platform/audio_device.h"
 
+#include "platform/pulse_server.h"
 #include "platform/sdl_library.h"
 #include "platform/sound_timing.h"
 
@@ -17,7 +18,13 @@ public:
         format_.format = got.format;
         format_.frames = got.samples;
         const char *driver = api_.GetCurrentAudioDriver();
-        latency_ = outputLatency(driver ? driver : "", got.samples, got.freq);
+        const std::string_view name = driver ? driver : "";
+        // The pulse driver's server says which it is; the press is a second
+        // ahead of its sound, and a server that answers at all answers in
+        // a few milliseconds.
+        const PulseServer server = name == "pulseaudio" ? askPulseServer(std::chrono::milliseconds(200))
+                                                        : PulseServer::Unknown;
+        latency_ = outputLatency(name, got.samples, got.freq, server);
     }
 
     DeviceFormat format() const override { return format_; }

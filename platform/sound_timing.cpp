@@ -2,12 +2,12 @@
 
 namespace platform {
 
-std::chrono::nanoseconds outputLatency(std::string_view driver, int bufferFrames, int rate)
+std::chrono::nanoseconds outputLatency(std::string_view driver, int bufferFrames, int rate, PulseServer server)
 {
     for (const DriverLatency &d : DriverLatencies) {
-        if (d.driver != driver)
+        if (d.driver != driver || (d.server != PulseServer::Unknown && d.server != server))
             continue;
-        std::chrono::nanoseconds l = d.server;
+        std::chrono::nanoseconds l = d.added;
         if (d.buffer && rate > 0)
             l += std::chrono::nanoseconds(std::int64_t(bufferFrames) * 1000000000 / rate);
         return l;

@@ -9,6 +9,8 @@
 // ahead of its due time then brings it to the speaker at the due time or a
 // little after, never earlier.
 
+#include "platform/pulse_server.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string_view>
@@ -20,31 +22,42 @@ namespace platform {
 // larger one would let a sound be heard early. Adjust them here only.
 struct DriverLatency {
     std::string_view driver; // SDL's name for it
+    // For the pulse driver: the server it speaks to (Unknown: any).
+    PulseServer server;
     // The device's own buffer (its length in frames, at its rate) is
     // always ahead of the buffer being filled.
     bool buffer;
     // What the server adds beyond the device's buffer.
-    std::chrono::microseconds server;
+    std::chrono::microseconds added;
 };
 
+// The first entry for the driver and its server counts.
 inline constexpr DriverLatency DriverLatencies[] = {
-    // The same driver speaks to PulseAudio and to PipeWire's pulse server.
+    // The same driver speaks to PulseAudio and to PipeWire's pulse server,
+    // and the output asks the server's name. PipeWire's pulse server holds
+    // a stream for SDL's whole buffer and at least 17 ms more (its null
+    // sink was reached 28.3 ms after the callback at the least, with a
+    // 512-frame buffer at 48 kHz): buffer + 15 ms.
+    {"pulseaudio", PulseServer::PipeWire, true, std::chrono::microseconds(15000)},
     // PulseAudio 16 may start a stream before SDL's whole buffer is through
     // (its sink was reached 2.7 ms sooner than buffer + 5 ms allowed for), so
-    // only what both servers add at the least counts: 7 ms, measured at
-    // their null sinks with bench/run.
-    {"pulseaudio", false, std::chrono::microseconds(7000)},
-    {"pipewire", true, std::chrono::microseconds(0)},
-    {"alsa", true, std::chrono::microseconds(0)},
-    {"jack", true, std::chrono::microseconds(0)},
+    // only what it adds at the least counts: 7 ms, measured at its null sink
+    // with bench/run. Also where the server did not say its name: the
+    // smaller bound is never early at either.
+    {"pulseaudio", PulseServer::Unknown, false, std::chrono::microseconds(7000)},
+    {"pipewire", PulseServer::Unknown, true, std::chrono::microseconds(0)},
+    {"alsa", PulseServer::Unknown, true, std::chrono::microseconds(0)},
+    {"jack", PulseServer::Unknown, true, std::chrono::microseconds(0)},
     // These write at once: nothing is ahead of the callback.
-    {"disk", false, std::chrono::microseconds(0)},
-    {"dummy", false, std::chrono::microseconds(0)},
+    {"disk", PulseServer::Unknown, false, std::chrono::microseconds(0)},
+    {"dummy", PulseServer::Unknown, false, std::chrono::microseconds(0)},
 };
 
-// The lower bound of the output's latency for `driver`, with a device
-// buffer of `bufferFrames` at `rate`; nothing for a driver not listed.
-std::chrono::nanoseconds outputLatency(std::string_view driver, int bufferFrames, int rate);
+// The lower bound of the output's latency for `driver` speaking to
+// `server`, with a device buffer of `bufferFrames` at `rate`; nothing for a
+// driver not listed.
+std::chrono::nanoseconds outputLatency(std::string_view driver, int bufferFrames, int rate,
+                                       PulseServer server = PulseServer::Unknown);
 
 // Frames of silence to write before a sound due at `due` begins, in a
 // buffer filled at `now` by an output of `latency` running at `rate`: 0

@@ -5,6 +5,7 @@
 // the requests come. Also the arithmetic of the start itself.
 
 #include "platform/audio_device.h"
+#include "platform/pulse_server.h"
 #include "platform/sound.h"
 #include "platform/sound_job.h"
 #include "platform/sound_timing.h"
@@ -208,6 +209,9 @@ private slots:
     void framesBeforeDue_data();
     void framesBeforeDue();
     void latencyPerDriver();
+    void pulseServerNamed_data();
+    void pulseServerNamed();
+    void pulseServerThatIsNotThere();
     void firstFrameHeardAtDueTime_data();
     void firstFrameHeardAtDueTime();
     void preparedRequestGoesOnWhenTheDelayEnds();
@@ -278,16 +282,65 @@ void TestSoundDevice::framesBeforeDue()
 
 void TestSoundDevice::latencyPerDriver()
 {
+    using platform::PulseServer;
     // PipeWire's own driver counts the device's buffer (512 frames at
-    // 48 kHz, 10.67 ms) at least; the pulse driver a measured bound that
-    // holds for PulseAudio and PipeWire's pulse server alike, below the
-    // buffer; a driver that writes at once, or one not known, counts
-    // nothing.
-    QVERIFY(platform::outputLatency("pipewire", 512, 48000) >= 10666666ns);
-    QVERIFY(platform::outputLatency("pulseaudio", 512, 48000) > 0ns);
-    QVERIFY(platform::outputLatency("pulseaudio", 512, 48000) < 10666666ns);
-    QCOMPARE(platform::outputLatency("disk", 512, 48000).count(), 0);
+    // 48 kHz, 10.67 ms) at least; the pulse driver at PulseAudio, or at a
+    // server that did not say its name, a measured bound below the buffer;
+    // at PipeWire's pulse server the buffer and more; a driver that writes
+    // at once, or one not known, counts nothing.
+    const auto buffer = 10666666ns;
+    QVERIFY(platform::outputLatency("pipewire", 512, 48000) >= buffer);
+    const auto pulse = platform::outputLatency("pulseaudio", 512, 48000, PulseServer::PulseAudio);
+    QVERIFY(pulse > 0ns);
+    QVERIFY(pulse < buffer);
+    QCOMPARE(platform::outputLatency("pulseaudio", 512, 48000, PulseServer::Unknown), pulse);
+    QVERIFY(platform::outputLatency("pulseaudio", 512, 48000, PulseServer::PipeWire) > buffer);
+    // The buffer counts at PipeWire's pulse server: half of it, half as much.
+    QCOMPARE(platform::outputLatency("pulseaudio", 512, 48000, PulseServer::PipeWire)
+                 - platform::outputLatency("pulseaudio", 256, 48000, PulseServer::PipeWire),
+             5333333ns);
+    // The server matters to the pulse driver alone.
+    QCOMPARE(platform::outputLatency("pipewire", 512, 48000, PulseServer::PipeWire),
+             platform::outputLatency("pipewire", 512, 48000));
+    QCOMPARE(platform::outputLatency("disk", 512, 48000, PulseServer::PipeWire).count(), 0);
     QCOMPARE(platform::outputLatency("no such driver", 512, 48000).count(), 0);
+}
+
+void TestSoundDevice::pulseServerNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("server");
+    const int pulse = int(platform::PulseServer::PulseAudio);
+    const int pipewire = int(platform::PulseServer::PipeWire);
+    const int unknown = int(platform::PulseServer::Unknown);
+    QTest::newRow("PulseAudio") << QStringLiteral("pulseaudio") << pulse;
+    QTest::newRow("PipeWire 0.3") << QStringLiteral("PulseAudio (on PipeWire 0.3.65)") << pipewire;
+    QTest::newRow("PipeWire 1.2") << QStringLiteral("PulseAudio (on PipeWire 1.2.7)") << pipewire;
+    QTest::newRow("no name") << QString() << unknown;
+    QTest::newRow("another server") << QStringLiteral("pulseaudio-compatible thing") << unknown;
+}
+
+void TestSoundDevice::pulseServerNamed()
+{
+    QFETCH(QString, name);
+    QFETCH(int, server);
+    QCOMPARE(int(platform::pulseServerNamed(name.toStdString())), server);
+}
+
+void TestSoundDevice::pulseServerThatIsNotThere()
+{
+    // No server at the address: no name.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.path()) + "/no-server");
+    auto restore = qScopeGuard([&] {
+        if (saved.isNull())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", saved);
+    });
+    QCOMPARE(int(platform::askPulseServer(std::chrono::milliseconds(2000))), int(platform::PulseServer::Unknown));
 }
 
 void TestSoundDevice::firstFrameHeardAtDueTime_data()

@@ -5,6 +5,7 @@
 // alert. Started again, the press after gives the sound at the sink. Run
 // with SDL's PipeWire driver and with the driver SDL chooses itself.
 
+#include "platform/pulse_server.h"
 #include "support/wav.h"
 
 #include <QDeadlineTimer>
@@ -86,7 +87,10 @@ class Server {
 public:
     explicit Server(const QString &dir) : dir_(dir) {}
     ~Server() { runServerTool({QStringLiteral("stop"), dir_}); }
-    Result start() { return runServerTool({QStringLiteral("start"), QStringLiteral("pipewire"), dir_}); }
+    Result start(const QString &kind = QStringLiteral("pipewire"))
+    {
+        return runServerTool({QStringLiteral("start"), kind, dir_});
+    }
     Result kill() { return runServerTool({QStringLiteral("kill"), dir_}); }
     Result record(const QString &file) { return runServerTool({QStringLiteral("record"), dir_, file}); }
     Result unrecord() { return runServerTool({QStringLiteral("unrecord"), dir_}); }
@@ -175,6 +179,8 @@ private slots:
     void initTestCase();
     void serverKilledAndStartedAgain_data();
     void serverKilledAndStartedAgain();
+    void pulseServerSaysWhichItIs_data();
+    void pulseServerSaysWhichItIs();
 };
 
 void TestSoundServer::initTestCase()
@@ -268,6 +274,46 @@ void TestSoundServer::serverKilledAndStartedAgain()
     QVERIFY(child.waitForLine(QStringLiteral("DONE quit"), mark, 20000));
     QVERIFY(child.process.waitForFinished(20000));
     QCOMPARE(child.process.exitCode(), 3);
+}
+
+void TestSoundServer::pulseServerSaysWhichItIs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("server");
+    QTest::newRow("PipeWire's pulse server") << QStringLiteral("pipewire") << int(platform::PulseServer::PipeWire);
+    QTest::newRow("PulseAudio") << QStringLiteral("pulseaudio") << int(platform::PulseServer::PulseAudio);
+}
+
+void TestSoundServer::pulseServerSaysWhichItIs()
+{
+    // The output's latency at SDL's pulse driver depends on the answer.
+    QFETCH(QString, kind);
+    QFETCH(int, server);
+    const Result check = runServerTool({QStringLiteral("check"), kind});
+    if (check.status != 0)
+        QSKIP(qPrintable(kind + QStringLiteral(" is not installed: ") + check.out.trimmed()));
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    Server running(work.path() + QStringLiteral("/server"));
+    const Result r = running.start(kind);
+    QVERIFY2(r.status == 0, qPrintable(r.out));
+
+    // Asked with the environment a client of that server has.
+    const QProcessEnvironment env = running.clientEnvironment();
+    QHash<QString, QByteArray> saved;
+    for (const QString &key : env.keys())
+        saved.insert(key, qgetenv(qPrintable(key)));
+    auto restore = qScopeGuard([&] {
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+            if (it.value().isNull())
+                qunsetenv(qPrintable(it.key()));
+            else
+                qputenv(qPrintable(it.key()), it.value());
+        }
+    });
+    for (const QString &key : env.keys())
+        qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+    QCOMPARE(int(platform::askPulseServer(std::chrono::milliseconds(5000))), server);
 }
 
 QTEST_GUILESS_MAIN(TestSoundServer)
