@@ -35,17 +35,23 @@ struct DriverLatency {
 inline constexpr DriverLatency DriverLatencies[] = {
     // The same driver speaks to PulseAudio and to PipeWire's pulse server,
     // and the output asks the server's name. PipeWire's pulse server holds
-    // a stream for SDL's whole buffer and at least 17 ms more (its null
-    // sink was reached 28.3 ms after the callback at the least, with a
-    // 512-frame buffer at 48 kHz): buffer + 15 ms.
-    {"pulseaudio", PulseServer::PipeWire, true, std::chrono::microseconds(15000)},
+    // a stream for SDL's whole buffer and more: its null sink was reached
+    // 20.7 ms (median) and 14.5 ms (least) after the callback in one run of
+    // bench/run, 33.7 and 28.3 ms in another, with a 512-frame buffer at
+    // 48 kHz: buffer + 12 ms.
+    {"pulseaudio", PulseServer::PipeWire, true, std::chrono::microseconds(12000)},
     // PulseAudio 16 may start a stream before SDL's whole buffer is through
     // (its sink was reached 2.7 ms sooner than buffer + 5 ms allowed for), so
     // only what it adds at the least counts: 7 ms, measured at its null sink
     // with bench/run. Also where the server did not say its name: the
     // smaller bound is never early at either.
     {"pulseaudio", PulseServer::Unknown, false, std::chrono::microseconds(7000)},
-    {"pipewire", PulseServer::Unknown, true, std::chrono::microseconds(0)},
+    // PipeWire's own driver calls back within the cycle that pulls the
+    // buffer, a little after the cycle began on a busy machine, and the
+    // sound is placed from the time of the call: the buffer less 2 ms (the
+    // sink was reached 1 ms before the due time at the least with the whole
+    // buffer counted, in a run beside a build).
+    {"pipewire", PulseServer::Unknown, true, std::chrono::microseconds(-2000)},
     {"alsa", PulseServer::Unknown, true, std::chrono::microseconds(0)},
     {"jack", PulseServer::Unknown, true, std::chrono::microseconds(0)},
     // These write at once: nothing is ahead of the callback.

@@ -283,13 +283,14 @@ void TestSoundDevice::framesBeforeDue()
 void TestSoundDevice::latencyPerDriver()
 {
     using platform::PulseServer;
-    // PipeWire's own driver counts the device's buffer (512 frames at
-    // 48 kHz, 10.67 ms) at least; the pulse driver at PulseAudio, or at a
+    // PipeWire's own driver counts most of the device's buffer (512 frames
+    // at 48 kHz, 10.67 ms); the pulse driver at PulseAudio, or at a
     // server that did not say its name, a measured bound below the buffer;
     // at PipeWire's pulse server the buffer and more; a driver that writes
     // at once, or one not known, counts nothing.
     const auto buffer = 10666666ns;
-    QVERIFY(platform::outputLatency("pipewire", 512, 48000) >= buffer);
+    QVERIFY(platform::outputLatency("pipewire", 512, 48000) > buffer / 2);
+    QVERIFY(platform::outputLatency("pipewire", 512, 48000) < buffer);
     const auto pulse = platform::outputLatency("pulseaudio", 512, 48000, PulseServer::PulseAudio);
     QVERIFY(pulse > 0ns);
     QVERIFY(pulse < buffer);
