@@ -8,15 +8,21 @@ const char *const IdentityProperty = "kirelaFolderIdentity";
 }
 
 SetsMenu::SetsMenu(const QString &bundledFolder, const QString &userFolder, QWidget *parent)
-    : QMenu(QStringLiteral("Zestawy"), parent), userFolder_(userFolder),
+    : QMenu(QStringLiteral("Zestawy"), parent), bundledFolder_(bundledFolder), userFolder_(userFolder),
       group_(new QActionGroup(this))
 {
     setObjectName(QStringLiteral("Zestawy"));
     setAccessibleName(QStringLiteral("Zestawy"));
     menuAction()->setObjectName(QStringLiteral("ZestawyMenu"));
     group_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    connect(this, &QMenu::aboutToShow, this, &SetsMenu::built);
+}
 
-    for (const folder::SetEntry &set : folder::bundledSets(bundledFolder))
+SetsMenu *SetsMenu::built()
+{
+    if (otherFolder_)
+        return this;
+    for (const folder::SetEntry &set : folder::bundledSets(bundledFolder_))
         bundled_.append(addSetItem(this, set));
     addSeparator();
 
@@ -26,9 +32,12 @@ SetsMenu::SetsMenu(const QString &bundledFolder, const QString &userFolder, QWid
     connect(userMenu_, &QMenu::aboutToShow, this, &SetsMenu::refreshUserSets);
     refreshUserSets();
 
+    addActions(commands_);
+    commands_.clear();
     otherFolder_ = addAction(QStringLiteral("Inny katalog…"));
     otherFolder_->setObjectName(QStringLiteral("InnyKatalog"));
     connect(otherFolder_, &QAction::triggered, this, &SetsMenu::otherFolderRequested);
+    return this;
 }
 
 QAction *SetsMenu::addSetItem(QMenu *menu, const folder::SetEntry &set)
@@ -70,7 +79,10 @@ void SetsMenu::refreshUserSets()
 
 void SetsMenu::addSetCommand(QAction *command)
 {
-    insertAction(otherFolder_, command);
+    if (otherFolder_)
+        insertAction(otherFolder_, command);
+    else
+        commands_.append(command);
 }
 
 void SetsMenu::showFolder(const QString &folderText)

@@ -16,8 +16,10 @@ class SetsMenu : public QMenu {
     Q_OBJECT
 
 public:
-    // The bundled sets are read from `bundledFolder` once, here; the
-    // user's sets from `userFolder` each time "Moje zestawy" opens.
+    // The bundled sets are read from `bundledFolder` once, when the menu
+    // first opens (or its items are first asked for), so that the start
+    // reads no more than the board needs; the user's sets from
+    // `userFolder` each time "Moje zestawy" opens.
     SetsMenu(const QString &bundledFolder, const QString &userFolder, QWidget *parent = nullptr);
 
     // Checks the item of the folder that `folderText` names, or none when
@@ -32,12 +34,13 @@ public:
     // time that sub-menu is about to open.
     void refreshUserSets();
 
-    QMenu *userMenu() const { return userMenu_; }
-    QAction *otherFolderAction() const { return otherFolder_; }
+    // The menu's items; asking for them makes them.
+    QMenu *userMenu() { return built()->userMenu_; }
+    QAction *otherFolderAction() { return built()->otherFolder_; }
     // The items of the sets, bundled first, then the user's; each carries
     // its folder as data().
-    QList<QAction *> bundledActions() const { return bundled_; }
-    QList<QAction *> userActions() const { return user_; }
+    QList<QAction *> bundledActions() { return built()->bundled_; }
+    QList<QAction *> userActions() { return built()->user_; }
 
 signals:
     // A set was chosen: its folder.
@@ -46,14 +49,19 @@ signals:
     void otherFolderRequested();
 
 private:
+    // Makes the items once; runs when the menu is about to open.
+    SetsMenu *built();
     QAction *addSetItem(QMenu *menu, const folder::SetEntry &set);
     void checkCurrent();
 
+    QString bundledFolder_;
     QString userFolder_;
     QString current_; // identity of the folder in use
     QActionGroup *group_;
-    QMenu *userMenu_;
-    QAction *otherFolder_;
+    QMenu *userMenu_ = nullptr;
+    QAction *otherFolder_ = nullptr;
+    // Commands added before the items were made, in their order.
+    QList<QAction *> commands_;
     QList<QAction *> bundled_;
     QList<QAction *> user_;
 };

@@ -54,7 +54,7 @@ void createWindows(const QString &startFolder)
     new TFOperacje();
     new TFParametry(FOperacje);
     FOperacje->FollowFolderField(FParametry->DEKatalog);
-    new TFOprogramie(FOperacje);
+    // The about window is made when it first opens.
 }
 
 void showMainWindow()

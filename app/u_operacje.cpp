@@ -167,9 +167,16 @@ void TFOperacje::ParametryClick()
     Cwiczenie->DialogClosed();
 }
 
+TFOprogramie *TFOperacje::AboutWindow()
+{
+    if (!FOprogramie)
+        new TFOprogramie(this);
+    return FOprogramie;
+}
+
 void TFOperacje::OProgramieClick()
 {
-    FOprogramie->exec();
+    AboutWindow()->exec();
     Cwiczenie->DialogClosed();
 }
 

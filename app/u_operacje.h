@@ -16,6 +16,7 @@ class QAction;
 class QMenu;
 class QPushButton;
 class TCwiczenie;
+class TFOprogramie;
 class QTimer;
 class SetsMenu;
 
@@ -58,6 +59,9 @@ public:
     void FormCreate();
     void ParametryClick();
     void OProgramieClick();
+    // The about window, made the first time it is asked for: nothing of it
+    // is needed before it opens.
+    TFOprogramie *AboutWindow();
     // A set chosen in "Zestawy": the settings dialog's folder field takes
     // it as from its own browse button.
     void ZestawyFolderChosen(const QString &folder);

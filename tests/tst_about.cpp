@@ -70,7 +70,7 @@ void TestAbout::initTestCase()
     session_ = std::make_unique<testsupport::Session>(
         QStringList{QStringLiteral("ba.wav"), QStringLiteral("ma.wav")});
     QVERIFY(session_->isValid());
-    QVERIFY(FOprogramie);
+    QVERIFY(FOperacje->AboutWindow());
     session_->log.messages.clear();
 }
 

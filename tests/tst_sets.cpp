@@ -94,6 +94,7 @@ private slots:
     void userSets_data();
     void userSets();
     void userSetChosenAndRefreshed();
+    void setCommandGoesBeforeOtherFolder_data();
     void setCommandGoesBeforeOtherFolder();
     void screenReaderNames();
 
@@ -322,12 +323,29 @@ void TestSets::userSetChosenAndRefreshed()
     QVERIFY(log_->messages.isEmpty());
 }
 
+void TestSets::setCommandGoesBeforeOtherFolder_data()
+{
+    QTest::addColumn<bool>("openedFirst");
+    QTest::newRow("added at the start") << false;
+    QTest::newRow("added once the menu has opened") << true;
+}
+
 void TestSets::setCommandGoesBeforeOtherFolder()
 {
+    QFETCH(bool, openedFirst);
     SetsMenu menu(Bundled, data_->path());
+    // The start reads no set: the items are made when the menu first opens.
+    QVERIFY(menu.actions().isEmpty());
+    if (openedFirst) {
+        emit menu.aboutToShow();
+        QCOMPARE(menu.actions().size(), 30 + 3);
+    }
     QAction command(QStringLiteral("Nagraj własny zestaw…"));
     menu.addSetCommand(&command);
+    emit menu.aboutToShow();
     const QList<QAction *> all = menu.actions();
+    // The sets, a separator, "Moje zestawy", the command, "Inny katalog…".
+    QCOMPARE(all.size(), 30 + 4);
     QCOMPARE(all.indexOf(&command) + 1, all.indexOf(menu.otherFolderAction()));
     QVERIFY(all.indexOf(menu.userMenu()->menuAction()) < all.indexOf(&command));
 }
@@ -335,7 +353,7 @@ void TestSets::setCommandGoesBeforeOtherFolder()
 void TestSets::screenReaderNames()
 {
     // What a screen reader finds: the menu's title in the menu bar, the
-    // menu by its name, and every item by its text.
+    // menu by its name, and every item by its text once it opens.
     testsupport::Windows windows(work_->path());
     auto childNames = [](QObject *object) {
         QStringList names;
@@ -347,7 +365,10 @@ void TestSets::screenReaderNames()
     QVERIFY(childNames(FOperacje->menuBar()).contains(QStringLiteral("Zestawy")));
     QCOMPARE(QAccessible::queryAccessibleInterface(FOperacje->Zestawy)->text(QAccessible::Name),
              QStringLiteral("Zestawy"));
+    // Opened, as its user opens it, the menu names every item.
+    FOperacje->Zestawy->popup(FOperacje->mapToGlobal(QPoint(0, 0)));
     const QStringList items = childNames(FOperacje->Zestawy);
+    FOperacje->Zestawy->hide();
     for (const QString &name : {QStringLiteral("Zestaw podstawowy"), QStringLiteral("Polskie litery"),
                                 QStringLiteral("06 da de do"), QStringLiteral("Moje zestawy"),
                                 QStringLiteral("Inny katalog…")})

@@ -61,7 +61,8 @@ void TestStartup::creationOrder()
 {
     // While the settings dialog is being created it scans the default
     // folder; a folder without recordings says so. At that moment the main
-    // window exists and is hidden, and the about window does not exist yet.
+    // window exists and is hidden. The about window is made when it is
+    // first asked for, hidden, and once.
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("Zasoby/Zasoby_1"));
     testsupport::MessageLog log;
@@ -76,7 +77,12 @@ void TestStartup::creationOrder()
     };
     testsupport::Windows windows(dir.path());
     QVERIFY(checked);
-    QVERIFY(FOprogramie != nullptr);
+    QVERIFY(FOprogramie == nullptr);
+    TFOprogramie *about = FOperacje->AboutWindow();
+    QVERIFY(about != nullptr);
+    QCOMPARE(FOprogramie, about);
+    QCOMPARE(FOperacje->AboutWindow(), about);
+    QCOMPARE(about->parentWidget(), FOperacje);
     QVERIFY(!FParametry->isVisible());
     QVERIFY(!FOprogramie->isVisible());
     QVERIFY(!FOperacje->isVisible());
@@ -203,8 +209,10 @@ void TestStartup::menu()
     QCOMPARE(items[5], window.Posluchaj);
     QVERIFY(!window.Posluchaj->isVisible());
     QCOMPARE(window.Zestawy->title(), QStringLiteral("Zestawy"));
-    // The recorder in "Zestawy", before "Inny katalog…".
-    QVERIFY(window.Zestawy->actions().contains(window.NagrajZestaw));
+    // The recorder in "Zestawy", before "Inny katalog…", once it opens.
+    emit window.Zestawy->aboutToShow();
+    const QList<QAction *> sets = window.Zestawy->actions();
+    QCOMPARE(sets.indexOf(window.NagrajZestaw) + 1, sets.indexOf(window.Zestawy->otherFolderAction()));
     QCOMPARE(window.NagrajZestaw->text(), QStringLiteral("Nagraj własny zestaw…"));
     QCOMPARE(window.Parametry->text(), QStringLiteral("Ustawienia"));
     QCOMPARE(window.OProgramie->text(), QStringLiteral("o programie"));

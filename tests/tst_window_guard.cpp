@@ -187,7 +187,7 @@ void TestWindowGuard::dialogsLeftEnlargedOpenNormal()
     testsupport::Session session;
     FOperacje->show();
     QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
-    for (QDialog *dialog : std::initializer_list<QDialog *>{FParametry, FOprogramie}) {
+    for (QDialog *dialog : std::initializer_list<QDialog *>{FParametry, FOperacje->AboutWindow()}) {
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QSize designed = dialog->size();
@@ -240,7 +240,7 @@ void TestWindowGuard::modalDialogBackOverTheBoard()
     FOperacje->show();
     QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
     QDialog *dialog = which == QLatin1String("settings") ? static_cast<QDialog *>(FParametry)
-                                                         : static_cast<QDialog *>(FOprogramie);
+                                                         : static_cast<QDialog *>(FOperacje->AboutWindow());
     WindowGuard *guard = WindowGuard::of(dialog);
     QVERIFY(guard);
     QWindow *board = FOperacje->windowHandle();
