@@ -50,6 +50,19 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000)
     return true;
 }
 
+// The image a screenshot tool writes to its standard output.
+QImage imageFrom(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QImage::fromData(p.readAllStandardOutput());
+}
+
 // One window of the program as sway sees it.
 struct View {
     QString name;
@@ -267,17 +280,11 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay());
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("grim"), {QStringLiteral("-g"),
-                                         QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y())
-                                             .arg(area.width()).arg(area.height()),
-                                         QStringLiteral("-")});
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return QImage::fromData(p.readAllStandardOutput());
+        return imageFrom(QStringLiteral("grim"),
+                         {QStringLiteral("-g"),
+                          QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()),
+                          QStringLiteral("-")},
+                         env);
     }
 
     // The windows of process `pid`, by name.
@@ -494,17 +501,11 @@ public:
 
     QImage shot(const QRect &area) const override
     {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        p.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-                                           QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height())
-                                               .arg(area.x()).arg(area.y()),
-                                           QStringLiteral("png:-")});
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return QImage::fromData(p.readAllStandardOutput());
+        return imageFrom(QStringLiteral("import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                          QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                          QStringLiteral("png:-")},
+                         env_);
     }
 
     bool raise(const View &board) override
