@@ -5,6 +5,7 @@
 #include "app/sets_menu.h"
 #include "app/shared_state.h"
 #include "app/colour.h"
+#include "app/menu_items.h"
 #include "app/u_operacje.h"
 #include "board/practice_ui.h"
 #include "board/presentation.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -121,18 +123,12 @@ void TFOperacje::ShowTiles()
 
 void TFOperacje::LockMenu()
 {
-    Parametry->setEnabled(false);
-    OProgramie->setEnabled(false);
-    Zestawy->menuAction()->setEnabled(false);
-    MenuCwiczenie->menuAction()->setEnabled(false);
-    Posluchaj->setEnabled(false);
+    setMenuItemsEnabled(menuBar(),
+        {Parametry, OProgramie, Zestawy->menuAction(), MenuCwiczenie->menuAction(), Posluchaj}, false);
 }
 
 void TFOperacje::UnlockMenu()
 {
-    Parametry->setEnabled(true);
-    OProgramie->setEnabled(true);
-    Zestawy->menuAction()->setEnabled(true);
-    MenuCwiczenie->menuAction()->setEnabled(true);
-    Posluchaj->setEnabled(true);
+    setMenuItemsEnabled(menuBar(),
+        {Parametry, OProgramie, Zestawy->menuAction(), MenuCwiczenie->menuAction(), Posluchaj}, true);
 }

@@ -17,12 +17,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBitmap>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +39,25 @@ using testsupport::centreOf;
 using testsupport::pressAt;
 
 namespace {
+
+// Calls a function with each event the watched object receives.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject *watched, std::function<void(QEvent *)> seen) : seen_(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        seen_(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> seen_;
+};
 
 QString board()
 {
@@ -164,6 +186,9 @@ private slots:
     void findRecording();
     void findRecordingSkipsWhatIsNoFile();
     void colour();
+    void blankPointer_data();
+    void blankPointer();
+    void lockedMenuDrawnAsItemByItem();
 
 private:
     HeardOutput sound_;
@@ -816,6 +841,95 @@ void TestPresentation::colour()
     QCOMPARE(colourFromBgr(0xFF0000), QColor(0, 0, 255));
     QCOMPARE(colourFromBgr(0x008000), QColor(0, 128, 0));
     QCOMPARE(colourFromBgr(0x000080), QColor(128, 0, 0));
+}
+
+void TestPresentation::blankPointer_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("drawnFromMask");
+    QTest::newRow("X11") << QStringLiteral("xcb") << true;
+    QTest::newRow("Wayland") << QStringLiteral("wayland") << false;
+    QTest::newRow("offscreen") << QStringLiteral("offscreen") << false;
+}
+
+// The pointer shown during a lock draws nothing: the toolkit's blank shape,
+// or under X11 a pointer whose mask lets no pixel through.
+void TestPresentation::blankPointer()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, drawnFromMask);
+    const QCursor blank = platform::blankCursorFor(platform);
+    if (!drawnFromMask) {
+        QCOMPARE(blank.shape(), Qt::BlankCursor);
+        return;
+    }
+    QCOMPARE(blank.shape(), Qt::BitmapCursor);
+    const QImage mask = blank.mask().toImage().convertToFormat(QImage::Format_Mono);
+    QVERIFY(!mask.isNull());
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x)
+            QVERIFY2(mask.pixelIndex(x, y) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+}
+
+// What the window shows of its menu bar: the bar's part of the window's
+// backing store, as the last paint left it.
+QImage barOnScreen(QMenuBar *bar)
+{
+    QCoreApplication::processEvents();
+    QWidget *window = bar->window();
+    const QRect r(bar->mapTo(window, QPoint(0, 0)), bar->size());
+    return window->screen()->grabWindow(window->winId()).toImage().copy(r).convertToFormat(
+        QImage::Format_RGB32);
+}
+
+QImage barRendered(QMenuBar *bar)
+{
+    return bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The lock greys the bar's items in one go: the bar is not told of each
+// item (each notice lays the whole bar out again), it paints again only the
+// titles that changed, and what the window shows is the bar as a full
+// paint draws it, the same as when the items are greyed one by one.
+void TestPresentation::lockedMenuDrawnAsItemByItem()
+{
+    TFOperacje *w = FOperacje;
+    QMenuBar *bar = w->menuBar();
+    const QList<QAction *> items{w->Parametry, w->OProgramie, w->Zestawy->menuAction(),
+                                 w->MenuCwiczenie->menuAction(), w->Posluchaj};
+    const QImage open = barOnScreen(bar);
+    QCOMPARE(open, barRendered(bar));
+    // "Posłuchaj" is hidden outside Wskazywanie, and a hidden item stays
+    // disabled whatever it is told.
+    QList<bool> enabledBefore;
+    for (QAction *item : items)
+        enabledBefore << item->isEnabled();
+
+    int notices = 0, paints = 0;
+    EventWatch watch(bar, [&](QEvent *e) {
+        notices += e->type() == QEvent::ActionChanged;
+        paints += e->type() == QEvent::Paint;
+    });
+    w->LockMenu();
+    for (QAction *item : items)
+        QVERIFY(!item->isEnabled());
+    QCOMPARE(notices, 0);
+    QTRY_VERIFY(paints > 0);
+    const QImage locked = barOnScreen(bar);
+    QVERIFY(locked != open);
+    QCOMPARE(locked, barRendered(bar));
+
+    w->UnlockMenu();
+    for (int i = 0; i < items.size(); ++i)
+        QCOMPARE(items[i]->isEnabled(), enabledBefore[i]);
+    QCOMPARE(barOnScreen(bar), open);
+
+    for (QAction *item : items)
+        item->setEnabled(false);
+    QCOMPARE(notices, int(enabledBefore.count(true)));
+    QCOMPARE(barOnScreen(bar), locked);
+    for (QAction *item : items)
+        item->setEnabled(true);
 }
 
 QTEST_MAIN(TestPresentation)
