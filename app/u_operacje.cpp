@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <functional>
 
 TFOperacje *FOperacje = nullptr;
 
@@ -41,6 +42,24 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// Calls a function after each paint of the watched widget, once the frame
+// that holds it has been handed to the window system.
+class AfterPaint : public QObject {
+public:
+    AfterPaint(QObject *parent, std::function<void()> then) : QObject(parent), then_(std::move(then)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, then_, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> then_;
 };
 
 QTimer *makeTimer(QObject *owner, const char *name, int interval, Qt::TimerType type)
@@ -115,6 +134,8 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     Timer1 = makeTimer(this, "Timer1", 2800, Qt::PreciseTimer);
     TimerBReplay = makeTimer(this, "TimerBReplay", 2000, Qt::PreciseTimer);
     TimerOpozniacz = makeTimer(this, "TimerOpozniacz", 1000, Qt::PreciseTimer);
+    TimerFrameWait = makeTimer(this, "TimerFrameWait", 100, Qt::CoarseTimer);
+    TimerFrameWait->setSingleShot(true);
 
     for (CaptionPanel *tile : tiles())
         tile->setOnMouseDown([this](QObject *s, Qt::MouseButton b) { P1MouseDown(s, b); });
@@ -124,6 +145,16 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     connect(Timer1, &QTimer::timeout, this, &TFOperacje::Timer1Timer);
     connect(TimerBReplay, &QTimer::timeout, this, &TFOperacje::TimerBReplayTimer);
     connect(TimerOpozniacz, &QTimer::timeout, this, &TFOperacje::TimerOpozniaczTimer);
+    connect(TimerFrameWait, &QTimer::timeout, this, &TFOperacje::TimerFrameWaitTimer);
+    // The presentation's or the board's frame is out once its paint has been
+    // flushed: a call queued from the paint runs after that.
+    const auto afterFrame = [] {
+        if (Shared.Player)
+            Shared.Player->AfterFrame();
+    };
+    for (CaptionPanel *tile : tiles())
+        tile->installEventFilter(new AfterPaint(tile, afterFrame));
+    PFull->installEventFilter(new AfterPaint(PFull, afterFrame));
     connect(Parametry, &QAction::triggered, this, &TFOperacje::ParametryClick);
     connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);
     connect(Zestawy, &SetsMenu::folderChosen, this, &TFOperacje::ZestawyFolderChosen);

@@ -44,6 +44,9 @@ public:
     // "Nagraj własny zestaw…" in "Zestawy": the recorder.
     QAction *NagrajZestaw;
     QTimer *TimerBelka, *Timer1, *TimerBReplay, *TimerOpozniacz;
+    // Does the sound player's work that waits for a frame, when the frame
+    // has not come by then (single shot).
+    QTimer *TimerFrameWait;
     // The practice step on the board (a child of the window).
     TCwiczenie *Cwiczenie = nullptr;
 
@@ -94,6 +97,7 @@ public:
 
     // Sound delay.
     void TimerOpozniaczTimer();
+    void TimerFrameWaitTimer();
 
     // Whether FormShow has run.
     bool formShown() const { return formShown_; }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,7 @@ void playAt(TSoundPlayer &player, std::optional<Clock::time_point> due)
 
 void TSoundPlayer::Play()
 {
+    AfterFrame();
     if (Delayed) {
         // QTimer::start would begin the interval again.
         if (!FOperacje->TimerOpozniacz->isActive()) {
@@ -43,13 +45,11 @@ void TSoundPlayer::Play()
             Due = Clock::now() + std::chrono::milliseconds(FOperacje->TimerOpozniacz->interval());
         }
         // The device opens within the delay, which has begun already, and
-        // the sound is made ready to be heard as the delay ends.
-        platform::soundOutput().hold();
-        try {
-            platform::soundOutput().prepareRecording(FileName, platform::tempCopyPath(), Due);
-        } catch (...) {
-            // The end of the delay asks again, and gives the alert then.
-        }
+        // the sound is made ready to be heard as the delay ends. Loading the
+        // sound system, opening the device and reading the recording keep
+        // both processors busy for a while: they wait until the syllable is
+        // on the screen, which the delay leaves ample time for.
+        waitForFrame(Waiting::Prepare);
     } else {
         PlayNow();
     }
@@ -57,21 +57,51 @@ void TSoundPlayer::Play()
 
 void TSoundPlayer::PlayNow()
 {
+    AfterFrame();
     playAt(*this, std::nullopt);
+}
+
+void TSoundPlayer::AfterFrame()
+{
+    const Waiting work = std::exchange(Pending, Waiting::Nothing);
+    FOperacje->TimerFrameWait->stop();
+    if (work == Waiting::Prepare) {
+        platform::soundOutput().hold();
+        try {
+            platform::soundOutput().prepareRecording(FileName, platform::tempCopyPath(), Due);
+        } catch (...) {
+            // The end of the delay asks again, and gives the alert then.
+        }
+    } else if (work == Waiting::Release) {
+        platform::soundOutput().release();
+    }
 }
 
 void TSoundPlayer::PlayDue()
 {
+    AfterFrame();
     // The timer's handler called ahead of time (as tests do) plays at once.
     playAt(*this, std::min(Due, Clock::now()));
 }
 
 void TSoundPlayer::Release()
 {
-    platform::soundOutput().release();
+    AfterFrame();
+    waitForFrame(Waiting::Release);
+}
+
+void TSoundPlayer::waitForFrame(Waiting work)
+{
+    Pending = work;
+    FOperacje->TimerFrameWait->start();
 }
 
 void TFOperacje::TimerOpozniaczTimer()
 {
     Shared.Player->PlayDue();
+}
+
+void TFOperacje::TimerFrameWaitTimer()
+{
+    Shared.Player->AfterFrame();
 }

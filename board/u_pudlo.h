@@ -19,9 +19,8 @@ public:
     std::chrono::steady_clock::time_point Due;
 
     // Starts the main window's TimerOpozniacz when Delayed is set (a delay
-    // that runs already goes on unchanged), opens the audio device for the
-    // presentation and starts preparing the sound to be heard when the
-    // delay ends; otherwise PlayNow.
+    // that runs already goes on unchanged) and leaves opening the audio
+    // device and preparing the sound to AfterFrame; otherwise PlayNow.
     void Play();
     // Starts copying FileName to the temporary copy and playing the copy,
     // off the event loop; any failure gives the alert sound instead. Always
@@ -31,6 +30,19 @@ public:
     // The delay has ended: as PlayNow, for the sound prepared by Play,
     // which goes on unchanged when it is still the one to play.
     void PlayDue();
-    // The board is back: the audio device closes once the sound has ended.
+    // Work on the audio device that waits until the next frame is out, so
+    // that it does not compete with the frame for the processors: opening
+    // the device and preparing the delayed sound after a press, closing the
+    // device after the return to the board. Every other call does it first.
+    enum class Waiting { Nothing, Prepare, Release };
+    Waiting Pending = Waiting::Nothing;
+    // Does the waiting work, if any: called once a frame is out, or by
+    // TimerFrameWait.
+    void AfterFrame();
+    // The board is back: the audio device closes once the sound has ended,
+    // asked for by AfterFrame.
     void Release();
+
+private:
+    void waitForFrame(Waiting work);
 };

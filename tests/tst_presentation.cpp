@@ -173,6 +173,7 @@ private slots:
     void pressOnEmptyTile();
     void upperCaseTileFindsRecording();
     void replayPlaysAtOnce();
+    void soundPreparedAfterTheFrame();
     void spaceNeverPressesReplay();
     void readingStep();
     void findStep_data();
@@ -726,6 +727,54 @@ void TestPresentation::upperCaseTileFindsRecording()
         FOperacje->Timer1Timer();
         pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
     }
+}
+
+// The press opens no device and reads no recording before the syllable has
+// been painted, and the return closes the device after the board's frame:
+// that work would compete with the frame for the processors. The paint
+// brings it on; when no frame comes, TimerFrameWait does.
+void TestPresentation::soundPreparedAfterTheFrame()
+{
+    using Waiting = TSoundPlayer::Waiting;
+    // The handler itself: a press through the window system would let the
+    // frame come before the first check.
+    FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+    QVERIFY(!sound_.held);
+    QVERIFY(Shared.Player->Pending == Waiting::Prepare);
+    QVERIFY(FOperacje->TimerFrameWait->isActive());
+    FOperacje->TimerFrameWait->stop(); // the frame alone, then
+    QTRY_VERIFY(sound_.held);
+    QVERIFY(Shared.Player->Pending == Waiting::Nothing);
+    QVERIFY(sound_.paths.isEmpty());
+    FOperacje->TimerOpozniaczTimer();
+    QCOMPARE(sound_.paths.size(), 1);
+    FOperacje->Timer1Timer();
+    FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    QVERIFY(sound_.held);
+    QCOMPARE(sound_.releases, 0);
+    FOperacje->TimerFrameWait->stop();
+    QTRY_COMPARE(sound_.releases, 1);
+    QVERIFY(!sound_.held);
+
+    // No frame: the timer's end does it, once.
+    FOperacje->P1MouseDown(FOperacje->P2, Qt::LeftButton);
+    QVERIFY(!sound_.held);
+    FOperacje->TimerFrameWaitTimer();
+    QVERIFY(sound_.held);
+    QVERIFY(!FOperacje->TimerFrameWait->isActive());
+    QVERIFY(Shared.Player->Pending == Waiting::Nothing);
+    FOperacje->TimerOpozniaczTimer();
+    QCOMPARE(sound_.paths.size(), 2);
+    QCOMPARE(sound_.heard, (QStringList{QStringLiteral("ba"), QStringLiteral("ma")}));
+
+    // A press before the return's frame: the release is asked for first,
+    // then the device is held again.
+    FOperacje->Timer1Timer();
+    FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+    QCOMPARE(sound_.releases, 2);
+    FOperacje->TimerFrameWaitTimer();
+    QVERIFY(sound_.held);
 }
 
 void TestPresentation::replayPlaysAtOnce()

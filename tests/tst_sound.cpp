@@ -714,6 +714,9 @@ void TestSound::deviceHeldForThePresentation()
         out_ = RecordingOutput();
         FParametry->CBNoGlos->setChecked(voiceOff);
         FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+        // Opened once the syllable's frame is out (or the frame's wait ends).
+        QVERIFY(!out_.held);
+        FOperacje->TimerFrameWaitTimer();
         QCOMPARE(out_.held, !voiceOff);
         if (!voiceOff) {
             FOperacje->TimerOpozniaczTimer();
@@ -723,6 +726,8 @@ void TestSound::deviceHeldForThePresentation()
         QCOMPARE(out_.held, !voiceOff);
         QCOMPARE(out_.releases, 0);
         FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+        QCOMPARE(out_.releases, 0);
+        FOperacje->TimerFrameWaitTimer();
         QVERIFY(!out_.held);
         QCOMPARE(out_.releases, 1);
     }
