@@ -121,14 +121,25 @@ void TFOperacje::ShowTiles()
         tile->show();
 }
 
+namespace {
+
+// The items a presentation greys, all at once.
+void enableLockedItems(TFOperacje *w, bool enabled)
+{
+    setMenuItemsEnabled(w->menuBar(),
+        {w->Parametry, w->OProgramie, w->Zestawy->menuAction(), w->MenuCwiczenie->menuAction(),
+         w->Posluchaj},
+        enabled);
+}
+
+} // namespace
+
 void TFOperacje::LockMenu()
 {
-    setMenuItemsEnabled(menuBar(),
-        {Parametry, OProgramie, Zestawy->menuAction(), MenuCwiczenie->menuAction(), Posluchaj}, false);
+    enableLockedItems(this, false);
 }
 
 void TFOperacje::UnlockMenu()
 {
-    setMenuItemsEnabled(menuBar(),
-        {Parametry, OProgramie, Zestawy->menuAction(), MenuCwiczenie->menuAction(), Posluchaj}, true);
+    enableLockedItems(this, true);
 }

@@ -37,8 +37,8 @@ void playAt(TSoundPlayer &player, std::optional<Clock::time_point> due)
 
 void TSoundPlayer::Play()
 {
-    AfterFrame();
     if (Delayed) {
+        AfterFrame();
         // QTimer::start would begin the interval again.
         if (!FOperacje->TimerOpozniacz->isActive()) {
             FOperacje->TimerOpozniacz->start();
