@@ -1,6 +1,7 @@
 #include "app/caption_panel.h"
 
 #include <QAccessibleWidget>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,9 +73,22 @@ QColor CaptionPanel::fontColour() const
 
 void CaptionPanel::setFontColour(const QColor &colour)
 {
+    if (colour == fontColour())
+        return;
     QPalette p = palette();
     p.setColor(QPalette::WindowText, colour);
     setPalette(p);
+}
+
+void CaptionPanel::loadFontAhead()
+{
+    if (fontLoadedAhead())
+        return;
+    // Any measure of the font has the font system find and open it, and
+    // keep it for whoever asks for the same font next.
+    (void)QFontMetricsF(font()).height();
+    loadedFont_ = font();
+    fontLoaded_ = true;
 }
 
 void CaptionPanel::setBevelWidth(int width)

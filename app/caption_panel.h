@@ -6,6 +6,7 @@
 // a handler and attaching it again later.
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QString>
 #include <functional>
@@ -47,6 +48,13 @@ public:
     bool alignedToClient() const { return alignClient_; }
     void setAlignedToClient(bool on);
 
+    // Looks the caption's font up ahead of its first paint, which then
+    // finds it ready: at the presentation's size, finding and opening the
+    // font is more work than drawing the letters. Once for each font.
+    void loadFontAhead();
+    // Whether the font the panel has now was looked up ahead.
+    bool fontLoadedAhead() const { return fontLoaded_ && loadedFont_ == font(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -64,4 +72,6 @@ private:
     MouseDownHandler mouseDown_;
     KeyPressHandler keyPress_;
     bool alignClient_ = false;
+    bool fontLoaded_ = false;
+    QFont loadedFont_;
 };

@@ -148,9 +148,11 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     connect(TimerFrameWait, &QTimer::timeout, this, &TFOperacje::TimerFrameWaitTimer);
     // The presentation's or the board's frame is out once its paint has been
     // flushed: a call queued from the paint runs after that.
-    const auto afterFrame = [] {
+    const auto afterFrame = [this] {
         if (Shared.Player)
             Shared.Player->AfterFrame();
+        // The syllable's letters are ready before the first press.
+        PFull->loadFontAhead();
     };
     for (CaptionPanel *tile : tiles())
         tile->installEventFilter(new AfterPaint(tile, afterFrame));

@@ -174,6 +174,7 @@ private slots:
     void upperCaseTileFindsRecording();
     void replayPlaysAtOnce();
     void soundPreparedAfterTheFrame();
+    void presentationFontLoadedAhead();
     void spaceNeverPressesReplay();
     void readingStep();
     void findStep_data();
@@ -775,6 +776,23 @@ void TestPresentation::soundPreparedAfterTheFrame()
     QCOMPARE(sound_.releases, 2);
     FOperacje->TimerFrameWaitTimer();
     QVERIFY(sound_.held);
+}
+
+void TestPresentation::presentationFontLoadedAhead()
+{
+    // The board is on the screen: the syllable's font has been looked up
+    // before any press.
+    QTRY_VERIFY(FOperacje->PFull->fontLoadedAhead());
+    const QString before = FOperacje->PFull->font().family();
+    // Another font chosen: looked up again once the board shows it.
+    QObject *other = before == QStringLiteral("Arial") ? FParametry->RBTimesNewRoman : FParametry->RBArial;
+    FParametry->RBTimesNewRomanChange(other);
+    QVERIFY(FOperacje->PFull->font().family() != before);
+    QVERIFY(!FOperacje->PFull->fontLoadedAhead());
+    QTRY_VERIFY(FOperacje->PFull->fontLoadedAhead());
+    // The presentation in it finds it as it was looked up.
+    FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+    QVERIFY(FOperacje->PFull->fontLoadedAhead());
 }
 
 void TestPresentation::replayPlaysAtOnce()
