@@ -21,27 +21,34 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 TFOperacje *FOperacje = nullptr;
 
 namespace {
 
-// Keeps a button's symbol at three fifths of its height, whatever size the
-// layout gives the button.
+// Gives a button its symbol when it first shows (the picture is read then,
+// not while the program starts) and keeps the symbol at three fifths of the
+// button's height, whatever size the layout gives the button.
 class IconFitter : public QObject {
 public:
-    using QObject::QObject;
+    IconFitter(QPushButton *button, QString symbol) : QObject(button), symbol_(std::move(symbol)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize) {
-            auto *button = static_cast<QPushButton *>(watched);
+        auto *button = static_cast<QPushButton *>(watched);
+        if (event->type() == QEvent::Show && button->icon().isNull()) {
+            button->setIcon(QIcon(symbol_));
+        } else if (event->type() == QEvent::Resize) {
             const int side = button->height() * 3 / 5;
             button->setIconSize(QSize(side, side));
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QString symbol_;
 };
 
 // Calls a function after each paint of the watched widget, once the frame
@@ -126,9 +133,8 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     // letter case, also when the window is activated again or Tab is pressed.
     BReplay->setFocusPolicy(Qt::NoFocus);
     // No caption: a replay symbol, and a name for screen readers.
-    BReplay->setIcon(QIcon(QStringLiteral(":/kirela/replay.png")));
     BReplay->setAccessibleName(QStringLiteral("Odtwórz ponownie"));
-    BReplay->installEventFilter(new IconFitter(BReplay));
+    BReplay->installEventFilter(new IconFitter(BReplay, QStringLiteral(":/kirela/replay.png")));
 
     TimerBelka = makeTimer(this, "TimerBelka", 5000, Qt::CoarseTimer);
     Timer1 = makeTimer(this, "Timer1", 2800, Qt::PreciseTimer);
