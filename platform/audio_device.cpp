@@ -4,13 +4,24 @@
 #include "platform/sdl_library.h"
 #include "platform/sound_timing.h"
 
+#include <QtGlobal>
+
+#include <optional>
+
 namespace platform {
 
 namespace {
 
+// How long the pulse protocol's server is waited for when asked its name:
+// the press is a second ahead of its sound, and a server that answers at
+// all answers in a few milliseconds.
+constexpr std::chrono::milliseconds AskFor{200};
+
 class SdlAudioDevice : public AudioDevice {
 public:
-    SdlAudioDevice(const SdlFunctions &api, SDL_AudioDeviceID id, const SDL_AudioSpec &got)
+    // `server`: the pulse protocol's server where it was asked already.
+    SdlAudioDevice(const SdlFunctions &api, SDL_AudioDeviceID id, const SDL_AudioSpec &got,
+                   std::optional<PulseServer> server)
         : api_(api), id_(id)
     {
         format_.rate = got.freq;
@@ -19,12 +30,10 @@ public:
         format_.frames = got.samples;
         const char *driver = api_.GetCurrentAudioDriver();
         const std::string_view name = driver ? driver : "";
-        // The pulse driver's server says which it is; the press is a second
-        // ahead of its sound, and a server that answers at all answers in
-        // a few milliseconds.
-        const PulseServer server = name == "pulseaudio" ? askPulseServer(std::chrono::milliseconds(200))
-                                                        : PulseServer::Unknown;
-        latency_ = outputLatency(name, got.samples, got.freq, server);
+        // The pulse driver's server says which it is.
+        if (name == "pulseaudio" && !server)
+            server = askPulseServer(AskFor);
+        latency_ = outputLatency(name, got.samples, got.freq, server.value_or(PulseServer::Unknown));
     }
 
     DeviceFormat format() const override { return format_; }
@@ -54,6 +63,14 @@ public:
     std::unique_ptr<AudioDevice> open(const DeviceFormat &want, AudioCallback callback,
                                       void *userdata) override
     {
+        // SDL picks its driver as its audio starts, from the drivers it is
+        // asked to try; a driver named in SDL_AUDIODRIVER rules, and then
+        // nothing is asked here.
+        std::optional<PulseServer> server;
+        if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) {
+            server = askPulseServer(AskFor);
+            sdlAudioPreferDrivers(audioDriversFor(*server));
+        }
         if (!sdlAudioAcquire())
             return nullptr;
         const SdlFunctions &api = *sdlLibrary();
@@ -72,7 +89,7 @@ public:
             sdlAudioRelease();
             return nullptr;
         }
-        return std::make_unique<SdlAudioDevice>(api, id, got);
+        return std::make_unique<SdlAudioDevice>(api, id, got, server);
     }
 
     void threadEnds() override { sdlThreadCleanup(); }

@@ -81,6 +81,16 @@ bool sdlAudioAcquire()
     return true;
 }
 
+void sdlAudioPreferDrivers(const char *drivers)
+{
+    const SdlFunctions *api = sdlLibrary();
+    if (!api)
+        return;
+    const std::lock_guard g(audioMutex);
+    if (audioUsers == 0)
+        api->SetHint(SDL_HINT_AUDIODRIVER, drivers);
+}
+
 void sdlAudioRelease()
 {
     const SdlFunctions *api = loaded.load();

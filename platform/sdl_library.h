@@ -43,6 +43,11 @@ const SdlFunctions *sdlLibrary();
 // SDL cannot be loaded or its audio cannot start, and then nothing is to be
 // released. Every true is balanced by one sdlAudioRelease().
 bool sdlAudioAcquire();
+// The drivers SDL tries, in order, when its audio next starts (nullptr:
+// SDL's own order); a driver named in SDL_AUDIODRIVER rules over them. Set
+// only while no one uses the audio subsystem, as it is read when the
+// subsystem starts; otherwise left as it is.
+void sdlAudioPreferDrivers(const char *drivers);
 // One user of the audio subsystem is done; the last one stops it.
 void sdlAudioRelease();
 

@@ -15,6 +15,11 @@ std::chrono::nanoseconds outputLatency(std::string_view driver, int bufferFrames
     return std::chrono::nanoseconds(0);
 }
 
+const char *audioDriversFor(PulseServer server)
+{
+    return server == PulseServer::PipeWire ? "pipewire,pulseaudio" : nullptr;
+}
+
 std::int64_t framesBeforeDue(std::chrono::steady_clock::time_point due, std::chrono::nanoseconds latency,
                              std::chrono::steady_clock::time_point now, int rate)
 {

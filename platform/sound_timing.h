@@ -59,6 +59,14 @@ inline constexpr DriverLatency DriverLatencies[] = {
     {"dummy", PulseServer::Unknown, false, std::chrono::microseconds(0)},
 };
 
+// The drivers SDL is asked to try, in this order, when no driver is named
+// (SDL_AUDIODRIVER rules over them): where PipeWire answers the pulse
+// protocol, PipeWire's own driver first and the pulse driver after it, as
+// PipeWire's own places a sound within a few milliseconds of its time and
+// the pulse driver there within a buffer and more; elsewhere SDL's own
+// order (nullptr).
+const char *audioDriversFor(PulseServer server);
+
 // The lower bound of the output's latency for `driver` speaking to
 // `server`, with a device buffer of `bufferFrames` at `rate`; nothing for a
 // driver not listed.

@@ -3,7 +3,8 @@
 // tools/sound-server, playing into a null sink whose monitor is recorded.
 // The server is killed while a syllable plays: the next press gives the
 // alert. Started again, the press after gives the sound at the sink. Run
-// with SDL's PipeWire driver and with the driver SDL chooses itself.
+// with SDL's PipeWire driver, with its pulse driver, and with no driver
+// named, where the program has SDL speak PipeWire's own protocol.
 
 #include "platform/pulse_server.h"
 #include "support/wav.h"
@@ -194,13 +195,18 @@ void TestSoundServer::initTestCase()
 void TestSoundServer::serverKilledAndStartedAgain_data()
 {
     QTest::addColumn<QString>("driver");
-    QTest::newRow("SDL_AUDIODRIVER=pipewire") << QStringLiteral("pipewire");
-    QTest::newRow("SDL's own choice") << QString();
+    QTest::addColumn<QString>("stream");
+    const QString own = QStringLiteral("PipeWire's own protocol (SDL's pipewire driver)");
+    QTest::newRow("SDL_AUDIODRIVER=pipewire") << QStringLiteral("pipewire") << own;
+    QTest::newRow("SDL_AUDIODRIVER=pulseaudio")
+        << QStringLiteral("pulseaudio") << QStringLiteral("pulse protocol (SDL's pulseaudio driver)");
+    QTest::newRow("no driver named") << QString() << own;
 }
 
 void TestSoundServer::serverKilledAndStartedAgain()
 {
     QFETCH(QString, driver);
+    QFETCH(QString, stream);
 
     QTemporaryDir work;
     QVERIFY(work.isValid());
@@ -245,7 +251,7 @@ void TestSoundServer::serverKilledAndStartedAgain()
     child.send("press");
     QVERIFY2(child.waitForLine(QStringLiteral("PLAYED"), mark, 20000), qPrintable(child.lines.join(u'\n')));
     QVERIFY2(waitFor([&] { return heard(firstTake); }, 10000), "nothing reached the sink");
-    qInfo("The program's stream: %s", qPrintable(server.streamApi()));
+    QCOMPARE(server.streamApi(), stream);
     QVERIFY(!child.has(QStringLiteral("ALERT"), mark));
 
     // The server dies while it plays; the next press gives the alert.
