@@ -51,21 +51,27 @@ private:
     QString symbol_;
 };
 
-// Calls a function after each paint of the watched widget, once the frame
-// that holds it has been handed to the window system.
-class AfterPaint : public QObject {
+// Calls a function when the watched widget gets an event of one type: at
+// once, or queued. A call queued from a paint runs once the frame that
+// holds the paint has been handed to the window system.
+class EventHook : public QObject {
 public:
-    AfterPaint(QObject *parent, std::function<void()> then) : QObject(parent), then_(std::move(then)) {}
+    EventHook(QObject *parent, QEvent::Type type, Qt::ConnectionType how, std::function<void()> then)
+        : QObject(parent), type_(type), how_(how), then_(std::move(then))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(this, then_, Qt::QueuedConnection);
+        if (event->type() == type_)
+            QMetaObject::invokeMethod(this, then_, how_);
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QEvent::Type type_;
+    Qt::ConnectionType how_;
     std::function<void()> then_;
 };
 
@@ -154,15 +160,19 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     connect(TimerFrameWait, &QTimer::timeout, this, &TFOperacje::TimerFrameWaitTimer);
     // The presentation's or the board's frame is out once its paint has been
     // flushed: a call queued from the paint runs after that.
-    const auto afterFrame = [this] {
+    const auto afterFrame = [] {
         if (Shared.Player)
             Shared.Player->AfterFrame();
-        // The syllable's letters are ready before the first press.
-        PFull->loadFontAhead();
     };
-    for (CaptionPanel *tile : tiles())
-        tile->installEventFilter(new AfterPaint(tile, afterFrame));
-    PFull->installEventFilter(new AfterPaint(PFull, afterFrame));
+    // The pointer over a tile comes before a press on it: the syllable's
+    // font is looked up then, once for each font, rather than by the
+    // press's paint.
+    const auto pointerOver = [this] { PFull->loadFontAhead(); };
+    for (CaptionPanel *tile : tiles()) {
+        tile->installEventFilter(new EventHook(tile, QEvent::Paint, Qt::QueuedConnection, afterFrame));
+        tile->installEventFilter(new EventHook(tile, QEvent::Enter, Qt::DirectConnection, pointerOver));
+    }
+    PFull->installEventFilter(new EventHook(PFull, QEvent::Paint, Qt::QueuedConnection, afterFrame));
     connect(Parametry, &QAction::triggered, this, &TFOperacje::ParametryClick);
     connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);
     connect(Zestawy, &SetsMenu::folderChosen, this, &TFOperacje::ZestawyFolderChosen);

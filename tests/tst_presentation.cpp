@@ -780,16 +780,19 @@ void TestPresentation::soundPreparedAfterTheFrame()
 
 void TestPresentation::presentationFontLoadedAhead()
 {
-    // The board is on the screen: the syllable's font has been looked up
-    // before any press.
-    QTRY_VERIFY(FOperacje->PFull->fontLoadedAhead());
+    // The pointer comes over a tile: the syllable's font is looked up
+    // before the press.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(FOperacje->P5, &enter);
+    QVERIFY(FOperacje->PFull->fontLoadedAhead());
     const QString before = FOperacje->PFull->font().family();
-    // Another font chosen: looked up again once the board shows it.
+    // Another font chosen: looked up again the next time.
     QObject *other = before == QStringLiteral("Arial") ? FParametry->RBTimesNewRoman : FParametry->RBArial;
     FParametry->RBTimesNewRomanChange(other);
     QVERIFY(FOperacje->PFull->font().family() != before);
     QVERIFY(!FOperacje->PFull->fontLoadedAhead());
-    QTRY_VERIFY(FOperacje->PFull->fontLoadedAhead());
+    QCoreApplication::sendEvent(FOperacje->P1, &enter);
+    QVERIFY(FOperacje->PFull->fontLoadedAhead());
     // The presentation in it finds it as it was looked up.
     FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
     QVERIFY(FOperacje->PFull->fontLoadedAhead());
