@@ -162,7 +162,7 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     // flushed: a call queued from the paint runs after that.
     const auto afterFrame = [] {
         if (Shared.Player)
-            Shared.Player->AfterFrame();
+            Shared.Player->FrameOut();
     };
     // The pointer over a tile comes before a press on it: the syllable's
     // font is looked up then, once for each font, rather than by the

@@ -15,6 +15,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the waiting work waits when no frame comes, and after the first
+// frame that does: the window system draws a frame after it has it, and on
+// two processors the sound system's loading would compete with that.
+constexpr int NoFrameMs = 100;
+constexpr int AfterFrameOutMs = 60;
+
 // Starts copying and playing `player`'s recording, heard at `due` (the
 // epoch for at once), and stops the sound delay.
 void playAt(TSoundPlayer &player, std::optional<Clock::time_point> due)
@@ -90,10 +96,18 @@ void TSoundPlayer::Release()
     waitForFrame(Waiting::Release);
 }
 
+void TSoundPlayer::FrameOut()
+{
+    if (Pending == Waiting::Nothing || std::exchange(frameOut_, true))
+        return;
+    FOperacje->TimerFrameWait->start(AfterFrameOutMs);
+}
+
 void TSoundPlayer::waitForFrame(Waiting work)
 {
     Pending = work;
-    FOperacje->TimerFrameWait->start();
+    frameOut_ = false;
+    FOperacje->TimerFrameWait->start(NoFrameMs);
 }
 
 void TFOperacje::TimerOpozniaczTimer()

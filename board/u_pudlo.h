@@ -36,13 +36,19 @@ public:
     // device after the return to the board. Every other call does it first.
     enum class Waiting { Nothing, Prepare, Release };
     Waiting Pending = Waiting::Nothing;
-    // Does the waiting work, if any: called once a frame is out, or by
-    // TimerFrameWait.
+    // Does the waiting work, if any: called by TimerFrameWait, which runs
+    // a tenth of a second from the request, or a shorter while from the
+    // first frame after it (FrameOut).
     void AfterFrame();
+    // A frame has been handed to the window system, which has still to
+    // draw it: the waiting work is done a short while after the first such
+    // frame, not beside the drawing.
+    void FrameOut();
     // The board is back: the audio device closes once the sound has ended,
     // asked for by AfterFrame.
     void Release();
 
 private:
     void waitForFrame(Waiting work);
+    bool frameOut_ = false;
 };

@@ -743,7 +743,7 @@ void TestPresentation::soundPreparedAfterTheFrame()
     QVERIFY(!sound_.held);
     QVERIFY(Shared.Player->Pending == Waiting::Prepare);
     QVERIFY(FOperacje->TimerFrameWait->isActive());
-    FOperacje->TimerFrameWait->stop(); // the frame alone, then
+    FOperacje->TimerFrameWait->stop(); // the frame (and a short wait after it) alone, then
     QTRY_VERIFY(sound_.held);
     QVERIFY(Shared.Player->Pending == Waiting::Nothing);
     QVERIFY(sound_.paths.isEmpty());
@@ -776,6 +776,23 @@ void TestPresentation::soundPreparedAfterTheFrame()
     QCOMPARE(sound_.releases, 2);
     FOperacje->TimerFrameWaitTimer();
     QVERIFY(sound_.held);
+
+    // The first frame after a request shortens the wait (the window system
+    // has the frame, and draws it meanwhile); a later frame does not put
+    // the work off again.
+    FOperacje->Timer1Timer();
+    FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    QCOMPARE(FOperacje->TimerFrameWait->interval(), 100);
+    Shared.Player->FrameOut();
+    QVERIFY(FOperacje->TimerFrameWait->isActive());
+    QCOMPARE(FOperacje->TimerFrameWait->interval(), 60);
+    QVERIFY(sound_.held);
+    FOperacje->TimerFrameWait->stop();
+    Shared.Player->FrameOut();
+    QVERIFY(!FOperacje->TimerFrameWait->isActive());
+    FOperacje->TimerFrameWaitTimer();
+    QCOMPARE(sound_.releases, 3);
+    QVERIFY(!sound_.held);
 }
 
 void TestPresentation::presentationFontLoadedAhead()
