@@ -88,7 +88,6 @@ void CaptionPanel::loadFontAhead()
     // keep it for whoever asks for the same font next.
     (void)QFontMetricsF(font()).height();
     loadedFont_ = font();
-    fontLoaded_ = true;
 }
 
 void CaptionPanel::setBevelWidth(int width)

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CaptionPanel : public QFrame {
     Q_OBJECT
@@ -53,7 +54,7 @@ public:
     // font is more work than drawing the letters. Once for each font.
     void loadFontAhead();
     // Whether the font the panel has now was looked up ahead.
-    bool fontLoadedAhead() const { return fontLoaded_ && loadedFont_ == font(); }
+    bool fontLoadedAhead() const { return loadedFont_ == font(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -72,6 +73,5 @@ private:
     MouseDownHandler mouseDown_;
     KeyPressHandler keyPress_;
     bool alignClient_ = false;
-    bool fontLoaded_ = false;
-    QFont loadedFont_;
+    std::optional<QFont> loadedFont_;
 };

@@ -146,7 +146,7 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     Timer1 = makeTimer(this, "Timer1", 2800, Qt::PreciseTimer);
     TimerBReplay = makeTimer(this, "TimerBReplay", 2000, Qt::PreciseTimer);
     TimerOpozniacz = makeTimer(this, "TimerOpozniacz", 1000, Qt::PreciseTimer);
-    TimerFrameWait = makeTimer(this, "TimerFrameWait", 100, Qt::CoarseTimer);
+    TimerFrameWait = makeTimer(this, "TimerFrameWait", TSoundPlayer::NoFrameMs, Qt::CoarseTimer);
     TimerFrameWait->setSingleShot(true);
 
     for (CaptionPanel *tile : tiles())
@@ -160,7 +160,7 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     connect(TimerFrameWait, &QTimer::timeout, this, &TFOperacje::TimerFrameWaitTimer);
     // The presentation's or the board's frame is out once its paint has been
     // flushed: a call queued from the paint runs after that.
-    const auto afterFrame = [] {
+    const auto frameOut = [] {
         if (Shared.Player)
             Shared.Player->FrameOut();
     };
@@ -169,10 +169,10 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     // press's paint.
     const auto pointerOver = [this] { PFull->loadFontAhead(); };
     for (CaptionPanel *tile : tiles()) {
-        tile->installEventFilter(new EventHook(tile, QEvent::Paint, Qt::QueuedConnection, afterFrame));
+        tile->installEventFilter(new EventHook(tile, QEvent::Paint, Qt::QueuedConnection, frameOut));
         tile->installEventFilter(new EventHook(tile, QEvent::Enter, Qt::DirectConnection, pointerOver));
     }
-    PFull->installEventFilter(new EventHook(PFull, QEvent::Paint, Qt::QueuedConnection, afterFrame));
+    PFull->installEventFilter(new EventHook(PFull, QEvent::Paint, Qt::QueuedConnection, frameOut));
     connect(Parametry, &QAction::triggered, this, &TFOperacje::ParametryClick);
     connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);
     connect(Zestawy, &SetsMenu::folderChosen, this, &TFOperacje::ZestawyFolderChosen);

@@ -15,11 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the waiting work waits when no frame comes, and after the first
-// frame that does: the window system draws a frame after it has it, and on
-// two processors the sound system's loading would compete with that.
-constexpr int NoFrameMs = 100;
-constexpr int AfterFrameOutMs = 60;
 
 // Starts copying and playing `player`'s recording, heard at `due` (the
 // epoch for at once), and stops the sound delay.

@@ -35,6 +35,10 @@ public:
     // the device and preparing the delayed sound after a press, closing the
     // device after the return to the board. Every other call does it first.
     enum class Waiting { Nothing, Prepare, Release };
+    // How long the waiting work waits for a frame (TimerFrameWait's
+    // interval), and how long after the first frame that comes.
+    static constexpr int NoFrameMs = 100;
+    static constexpr int AfterFrameOutMs = 60;
     Waiting Pending = Waiting::Nothing;
     // Does the waiting work, if any: called by TimerFrameWait, which runs
     // a tenth of a second from the request, or a shorter while from the
