@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QtGlobal>
+#include <cmath>
 
 namespace cli {
 
@@ -85,7 +86,7 @@ QString helpText()
 {
     return QStringLiteral(
         "Użycie: kirela [--help | --version]\n"
-        "        kirela [KATALOG]\n"
+        "        kirela [OPCJE] [KATALOG]\n"
         "Kirela – pomoc w nauce czytania sylab. Głos, wielkość liter, czcionkę, kolor i katalog\n"
         "z nagraniami wybiera się w oknie „Ustawienia”, a zestawy sylab także w menu „Zestawy”.\n"
         "Domyślny katalog to Zasoby/Zasoby_1 w katalogu bieżącym, a gdy go nie ma,\n"
@@ -93,11 +94,21 @@ QString helpText()
         "  KATALOG    program zaczyna od tego katalogu z nagraniami zamiast domyślnego\n"
         "             (ścieżka względna liczy się od katalogu bieżącego), np.\n"
         "             kirela /usr/share/kirela/Zasoby/05_ba-be-bi\n"
+        "  --switch=1 jeden przełącznik: podświetlenie samo przechodzi po rzędach, potem\n"
+        "             po kafelkach wybranego rzędu; naciśnięcie (Spacja albo Enter) wybiera\n"
+        "  --switch=2 dwa przełączniki: Spacja przesuwa podświetlenie, Enter wybiera\n"
+        "  --scan=S   jeden krok podświetlenia trwa S sekund (0,5–5, domyślnie 1,5)\n"
+        "  --kiosk    tryb dziecka: cały ekran, bez menu; Alt+F4, Escape i F11 nie działają;\n"
+        "             wpisanie słowa kirela na planszy kończy tryb\n"
+        "  --delay=S  nagranie zaczyna się S sekund po naciśnięciu (0,5–5, domyślnie 1)\n"
+        "  --lock=S   po naciśnięciu sylaba jest zablokowana przez S sekund (1–10,\n"
+        "             domyślnie 2,8); sekundy można pisać z kropką albo z przecinkiem, np.\n"
+        "             kirela --switch=1 --scan=2 --kiosk /usr/share/kirela/Zasoby/05_ba-be-bi\n"
         "  --help     wypisuje ten opis i kończy\n"
         "  --version  wypisuje numer wersji i kończy\n"
         "\n"
         "Usage: kirela [--help | --version]\n"
-        "       kirela [FOLDER]\n"
+        "       kirela [OPTIONS] [FOLDER]\n"
         "Kirela – a teaching aid for reading Polish syllables. Voice, letter size, font, colour and\n"
         "the folder of recordings are chosen in the \"Ustawienia\" window, sets also in the\n"
         "\"Zestawy\" menu. The default folder is Zasoby/Zasoby_1 in the current folder, or, when\n"
@@ -105,6 +116,15 @@ QString helpText()
         "  FOLDER     start with this folder of recordings instead of the default one\n"
         "             (a relative path counts from the current folder), e.g.\n"
         "             kirela /usr/share/kirela/Zasoby/05_ba-be-bi\n"
+        "  --switch=1 one switch: the highlight moves by itself over the rows, then over the\n"
+        "             tiles of the chosen row; a press (Space or Enter) chooses\n"
+        "  --switch=2 two switches: Space moves the highlight, Enter chooses\n"
+        "  --scan=S   each step of the highlight lasts S seconds (0.5-5, default 1.5)\n"
+        "  --kiosk    child lock: the whole screen, no menu; Alt+F4, Escape and F11 do\n"
+        "             nothing; typing the word kirela on the board ends it\n"
+        "  --delay=S  the recording starts S seconds after a press (0.5-5, default 1)\n"
+        "  --lock=S   after a press the syllable stays locked for S seconds (1-10,\n"
+        "             default 2.8); seconds take a full stop or a comma\n"
         "  --help     print this text and exit\n"
         "  --version  print the version number and exit\n");
 }
@@ -163,6 +183,87 @@ QString noDisplayMessage()
     return QStringLiteral(
         "Kirela: brak ekranu graficznego (DISPLAY ani WAYLAND_DISPLAY nie są ustawione); uruchom program z sesji pulpitu.\n"
         "Kirela: no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session.\n");
+}
+
+namespace {
+
+// "1.5" and "1,5" are the same number of seconds; the result in whole
+// milliseconds, or -1 when the text is no number.
+int millisecondsOf(QString seconds)
+{
+    seconds.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = seconds.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0 || value > 1e6)
+        return -1;
+    return int(std::lround(value * 1000));
+}
+
+QString optionError(const QString &argument, const char *polish, const char *english)
+{
+    return QStringLiteral("Kirela: ") + argument + QStringLiteral(" – ") + QString::fromUtf8(polish)
+           + QStringLiteral(" (kirela --help) / ") + QString::fromUtf8(english) + QLatin1Char('\n');
+}
+
+// A time option: its value when it lies in [min, max], else the error.
+bool timeOption(const QString &argument, qsizetype nameLength, int min, int max, int &ms)
+{
+    if (argument.size() <= nameLength || argument[nameLength] != QLatin1Char('='))
+        return false;
+    const int value = millisecondsOf(argument.mid(nameLength + 1));
+    if (value < min || value > max)
+        return false;
+    ms = value;
+    return true;
+}
+
+} // namespace
+
+AdjustmentsFromCommandLine adjustmentsFor(const QStringList &arguments)
+{
+    AdjustmentsFromCommandLine result;
+    BoardAdjustments &a = result.adjustments;
+    const auto named = [](const QString &argument, QLatin1String name) {
+        return argument == name || argument.startsWith(name + QLatin1Char('='));
+    };
+    for (const QString &argument : arguments) {
+        if (named(argument, QLatin1String("--switch"))) {
+            if (argument == QLatin1String("--switch=1"))
+                a.switches = scan::Mode::OneSwitch;
+            else if (argument == QLatin1String("--switch=2"))
+                a.switches = scan::Mode::TwoSwitches;
+            else
+                result.error = optionError(argument,
+                    "podaj --switch=1 (jeden przełącznik) albo --switch=2 (dwa przełączniki)",
+                    "give --switch=1 (one switch) or --switch=2 (two switches)");
+        } else if (named(argument, QLatin1String("--scan"))) {
+            if (!timeOption(argument, 6, scan::MinIntervalMs, scan::MaxIntervalMs, a.scanMs))
+                result.error = optionError(argument,
+                    "podaj czas kroku przeglądania w sekundach, od 0,5 do 5, np. --scan=1,5",
+                    "give the scan step in seconds, 0.5 to 5, e.g. --scan=1.5");
+        } else if (named(argument, QLatin1String("--delay"))) {
+            if (!timeOption(argument, 7, BoardAdjustments::MinDelayMs, BoardAdjustments::MaxDelayMs, a.delayMs))
+                result.error = optionError(argument,
+                    "podaj opóźnienie dźwięku w sekundach, od 0,5 do 5, np. --delay=1",
+                    "give the sound's delay in seconds, 0.5 to 5, e.g. --delay=1");
+        } else if (named(argument, QLatin1String("--lock"))) {
+            if (!timeOption(argument, 6, BoardAdjustments::MinLockMs, BoardAdjustments::MaxLockMs, a.lockMs))
+                result.error = optionError(argument,
+                    "podaj czas blokady po naciśnięciu w sekundach, od 1 do 10, np. --lock=2,8",
+                    "give the lock after a press in seconds, 1 to 10, e.g. --lock=2.8");
+        } else if (named(argument, QLatin1String("--kiosk"))) {
+            if (argument == QLatin1String("--kiosk"))
+                a.kiosk = true;
+            else
+                result.error = optionError(argument, "podaj samo --kiosk, bez wartości",
+                                           "give --kiosk alone, without a value");
+        }
+        if (!result.error.isEmpty()) {
+            result.adjustments = BoardAdjustments();
+            return result;
+        }
+    }
+    return result;
 }
 
 } // namespace cli

@@ -6,6 +6,8 @@
 // can be reached at all, so that a start without one ends with a clear
 // message instead of an abort.
 
+#include "board/adjustments.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -60,5 +62,17 @@ bool displayReachable(const DisplayEnvironment &env);
 
 // The two lines printed on standard error when there is no display.
 QString noDisplayMessage();
+
+// The options that fit the board to a child (board/adjustments.h):
+// "--switch=1|2", "--scan=SECONDS", "--kiosk", "--delay=SECONDS" and
+// "--lock=SECONDS", seconds written with a full stop or a comma. The last of
+// a repeated option counts.
+struct AdjustmentsFromCommandLine {
+    BoardAdjustments adjustments;
+    // Empty, or the line printed on standard error for a wrong value (the
+    // program then ends with status 2).
+    QString error;
+};
+AdjustmentsFromCommandLine adjustmentsFor(const QStringList &arguments);
 
 } // namespace cli

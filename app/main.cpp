@@ -24,7 +24,13 @@ int main(int argc, char **argv)
         break;
     }
 
-    // A second folder is a mistake in the command: said before anything else.
+    // A wrong value of an option, and a second folder, are mistakes in the
+    // command: said before anything else.
+    const cli::AdjustmentsFromCommandLine fit = cli::adjustmentsFor(arguments);
+    if (!fit.error.isEmpty()) {
+        std::fputs(fit.error.toUtf8().constData(), stderr);
+        return 2;
+    }
     const cli::Start start = cli::startFor(arguments, QDir::currentPath());
     if (start.tooMany) {
         std::fputs(cli::tooManyFoldersMessage().toUtf8().constData(), stderr);
@@ -39,5 +45,5 @@ int main(int argc, char **argv)
 
     // The desktop entry and the software-centre data carry this id.
     QGuiApplication::setDesktopFileName(QStringLiteral(KIRELA_APP_ID));
-    return runKirela(argc, argv, start.folder);
+    return runKirela(argc, argv, start.folder, fit.adjustments);
 }

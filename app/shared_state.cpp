@@ -15,5 +15,6 @@ void SharedState::reset()
     PresentUpper = 0;
     PresentedTile = nullptr;
     SavedMouseDown = nullptr;
+    Adjust = BoardAdjustments();
     Player.reset();
 }

@@ -3,6 +3,7 @@
 // share. It lives for the whole run and starts empty; nothing of it is stored.
 
 #include "app/caption_panel.h"
+#include "board/adjustments.h"
 
 #include <QString>
 #include <array>
@@ -26,6 +27,9 @@ struct SharedState {
     CaptionPanel *PresentedTile = nullptr;
     // The presentation panel's mouse-down handler while it is detached.
     CaptionPanel::MouseDownHandler SavedMouseDown;
+    // The board fitted to the child: from the command line, changed in
+    // "Dostosowanie…".
+    BoardAdjustments Adjust;
     // The one sound player, made by the main window's FormCreate.
     std::unique_ptr<TSoundPlayer> Player;
 

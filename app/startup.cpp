@@ -48,9 +48,10 @@ std::unique_ptr<QApplication> startApplication(int &argc, char **argv)
     return app;
 }
 
-void createWindows(const QString &startFolder)
+void createWindows(const QString &startFolder, const BoardAdjustments &adjustments)
 {
     app::setStartFolder(startFolder);
+    Shared.Adjust = adjustments;
     new TFOperacje();
     new TFParametry(FOperacje);
     FOperacje->FollowFolderField(FParametry->DEKatalog);
@@ -78,10 +79,11 @@ void destroyWindows()
     app::setStartFolder(QString());
 }
 
-int runKirela(int argc, char **argv, const QString &startFolder)
+int runKirela(int argc, char **argv, const QString &startFolder,
+              const BoardAdjustments &adjustments)
 {
     const std::unique_ptr<QApplication> app = startApplication(argc, argv);
-    createWindows(startFolder);
+    createWindows(startFolder, adjustments);
     showMainWindow();
     const int status = app->exec();
     destroyWindows();

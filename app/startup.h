@@ -2,6 +2,8 @@
 // Start-up of the program: its title, the three windows in their order, and
 // the event loop.
 
+#include "board/adjustments.h"
+
 #include <QString>
 
 #include <memory>
@@ -28,8 +30,10 @@ std::unique_ptr<QApplication> startApplication(int &argc, char **argv);
 // Creates the main window, the settings dialog and the about window, in this
 // order, all hidden. `startFolder`, when given, takes the place of the
 // default folder (see app::setStartFolder). A bad name in the folder ends
-// the process here.
-void createWindows(const QString &startFolder = QString());
+// the process here. `adjustments` fit the board to a child (the command
+// line's options).
+void createWindows(const QString &startFolder = QString(),
+                   const BoardAdjustments &adjustments = BoardAdjustments());
 
 // Places the main window centred on the desktop and shows it.
 void showMainWindow();
@@ -39,4 +43,5 @@ void destroyWindows();
 
 // The whole program, starting with `startFolder` (empty: the default
 // folder); returns its exit status.
-int runKirela(int argc, char **argv, const QString &startFolder = QString());
+int runKirela(int argc, char **argv, const QString &startFolder = QString(),
+              const BoardAdjustments &adjustments = BoardAdjustments());
