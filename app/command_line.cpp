@@ -25,7 +25,7 @@ bool takesValue(const QString &argument)
     static const char *const withValue[] = {
         "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
         "qwindowtitle", "qwindowicon", "geometry", "title", "icon", "display", "name",
-        "style", "stylesheet", "session"};
+        "style", "stylesheet", "session", "child"};
     for (const char *name : withValue)
         if (isOption(argument, name))
             return true;
@@ -71,6 +71,69 @@ QString tooManyFoldersMessage()
         "too many arguments – give at most one folder of recordings (kirela --help)\n");
 }
 
+namespace {
+
+QString absoluteFrom(const QString &given, const QString &workingFolder)
+{
+    return QDir::isAbsolutePath(given) ? given
+                                       : QDir::cleanPath(workingFolder + QLatin1Char('/') + given);
+}
+
+} // namespace
+
+Job jobFor(const QStringList &arguments, const QString &workingFolder)
+{
+    Job job;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < arguments.size() && at < 0; ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--print-cards"))
+            job.kind = Job::Kind::PrintCards;
+        else if (a == QLatin1String("--export"))
+            job.kind = Job::Kind::Export;
+        else if (a == QLatin1String("--import"))
+            job.kind = Job::Kind::Import;
+        else
+            continue;
+        at = i;
+    }
+    if (at < 0)
+        return job;
+    // What follows the option: its file, then a folder where one is taken.
+    QStringList rest;
+    for (qsizetype i = at + 1; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(QLatin1Char('-')))
+            break;
+        rest << arguments[i];
+    }
+    const qsizetype least = job.kind == Job::Kind::Export ? 2 : job.kind == Job::Kind::Import ? 0 : 1;
+    const qsizetype most = job.kind == Job::Kind::Import ? 1 : 2;
+    if (rest.size() < least || rest.size() > most) {
+        job.wrong = true;
+        return job;
+    }
+    if (!rest.isEmpty())
+        job.file = absoluteFrom(rest[0], workingFolder);
+    if (rest.size() > 1)
+        job.folder = absoluteFrom(rest[1], workingFolder);
+    return job;
+}
+
+QString jobUsageMessage()
+{
+    return QStringLiteral(
+        "Kirela: użycie: kirela --print-cards PLIK.pdf [KATALOG] | --export PLIK.kirela KATALOG | "
+        "--import PLIK.kirela (kirela --help)\n");
+}
+
+QString childFor(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == QLatin1String("--child"))
+            return arguments[i + 1];
+    return QString();
+}
+
 Request requestFor(const QStringList &arguments)
 {
     for (const QString &a : arguments) {
@@ -87,6 +150,8 @@ QString helpText()
     return QStringLiteral(
         "Użycie: kirela [--help | --version]\n"
         "        kirela [OPCJE] [KATALOG]\n"
+        "        kirela --print-cards PLIK.pdf [KATALOG] | --export PLIK.kirela KATALOG\n"
+        "        kirela --import PLIK.kirela | --child IMIĘ\n"
         "Kirela – pomoc w nauce czytania sylab. Głos, wielkość liter, czcionkę, kolor i katalog\n"
         "z nagraniami wybiera się w oknie „Ustawienia”, a zestawy sylab także w menu „Zestawy”.\n"
         "Domyślny katalog to Zasoby/Zasoby_1 w katalogu bieżącym, a gdy go nie ma,\n"
@@ -106,9 +171,20 @@ QString helpText()
         "             kirela --switch=1 --scan=2 --kiosk /usr/share/kirela/Zasoby/05_ba-be-bi\n"
         "  --help     wypisuje ten opis i kończy\n"
         "  --version  wypisuje numer wersji i kończy\n"
+        "  --print-cards PLIK.pdf [KATALOG]\n"
+        "             zapisuje karty, loteryjki i karty do losowania zestawu (domyślnego\n"
+        "             albo z KATALOGU) do pliku PDF i kończy; nie potrzebuje ekranu\n"
+        "  --export PLIK.kirela KATALOG\n"
+        "             zapisuje zestaw z KATALOGU w jednym pliku i kończy\n"
+        "  --import PLIK.kirela\n"
+        "             dodaje zestaw z pliku do „Moje zestawy” i zaczyna od niego\n"
+        "  --child IMIĘ\n"
+        "             zapisuje ćwiczenia w dzienniku tego dziecka (domyślnie: bez zapisu)\n"
         "\n"
         "Usage: kirela [--help | --version]\n"
         "       kirela [OPTIONS] [FOLDER]\n"
+        "       kirela --print-cards FILE.pdf [FOLDER] | --export FILE.kirela FOLDER\n"
+        "       kirela --import FILE.kirela | --child NAME\n"
         "Kirela – a teaching aid for reading Polish syllables. Voice, letter size, font, colour and\n"
         "the folder of recordings are chosen in the \"Ustawienia\" window, sets also in the\n"
         "\"Zestawy\" menu. The default folder is Zasoby/Zasoby_1 in the current folder, or, when\n"
@@ -126,7 +202,16 @@ QString helpText()
         "  --lock=S   after a press the syllable stays locked for S seconds (1-10,\n"
         "             default 2.8); seconds take a full stop or a comma\n"
         "  --help     print this text and exit\n"
-        "  --version  print the version number and exit\n");
+        "  --version  print the version number and exit\n"
+        "  --print-cards FILE.pdf [FOLDER]\n"
+        "             write the cards, bingo boards and calling cards of the set (the default\n"
+        "             one or FOLDER) into a PDF file and exit; needs no display\n"
+        "  --export FILE.kirela FOLDER\n"
+        "             write the set in FOLDER into one file and exit\n"
+        "  --import FILE.kirela\n"
+        "             add the set in the file to \"Moje zestawy\" and start with it\n"
+        "  --child NAME\n"
+        "             keep the record of this child's practice (default: no record)\n");
 }
 
 QString versionText()

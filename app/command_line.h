@@ -43,6 +43,26 @@ Start startFor(const QStringList &arguments, const QString &workingFolder);
 // The one line printed on standard error for a second folder.
 QString tooManyFoldersMessage();
 
+// A job done from the command line with no board: "--print-cards FILE.pdf
+// [FOLDER]" and "--export FILE.kirela FOLDER" end once the file is written;
+// "--import FILE.kirela" adds the set to the user's sets and starts the
+// program on it ("--import" with no file, as a menu entry may start it,
+// starts the program as usual).
+struct Job {
+    enum class Kind { None, PrintCards, Export, Import };
+    Kind kind = Kind::None;
+    QString file;   // made absolute like a folder
+    QString folder; // empty for the default folder
+    // The option lacks what it needs, or more follows it: the program ends
+    // with jobUsageMessage() and status 2.
+    bool wrong = false;
+};
+Job jobFor(const QStringList &arguments, const QString &workingFolder);
+QString jobUsageMessage();
+
+// The child named by "--child NAME", empty when not given.
+QString childFor(const QStringList &arguments);
+
 // What decides whether a display is there: the platform chosen with
 // "-platform" (or "--platform") on the command line, else QT_QPA_PLATFORM,
 // and the DISPLAY and WAYLAND_DISPLAY variables.

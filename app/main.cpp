@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "materials/jobs.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -31,6 +32,16 @@ int main(int argc, char **argv)
         std::fputs(fit.error.toUtf8().constData(), stderr);
         return 2;
     }
+
+    // Jobs that need no board.
+    const cli::Job job = cli::jobFor(arguments, QDir::currentPath());
+    if (job.wrong) {
+        std::fputs(cli::jobUsageMessage().toUtf8().constData(), stderr);
+        return 2;
+    }
+    if (job.kind == cli::Job::Kind::PrintCards)
+        return jobs::printCards(job, argc, argv);
+
     const cli::Start start = cli::startFor(arguments, QDir::currentPath());
     if (start.tooMany) {
         std::fputs(cli::tooManyFoldersMessage().toUtf8().constData(), stderr);

@@ -7,6 +7,7 @@
 #include "app/shared_state.h"
 #include "app/practice_menu.h"
 #include "app/window_guard.h"
+#include "materials/materials_menu.h"
 #include "board/practice_ui.h"
 #include "board/u_pudlo.h"
 #include "recorder/u_nagrywanie.h"
@@ -181,6 +182,7 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     Cwiczenie = new TCwiczenie(this);
     connectPracticeMenu(this);
     connect(NagrajZestaw, &QAction::triggered, this, &TFOperacje::NagrajZestawClick);
+    materials::connectMaterialsMenu(this);
 
     FormCreate();
 }
