@@ -116,6 +116,8 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     // "Zestawy" after "Ćwiczenie"; "Posłuchaj" stays last.
     Zestawy = new SetsMenu(app::bundledSetsFolder(), folder::userSetsFolder(), this);
     menuBar()->insertMenu(Posluchaj, Zestawy);
+    // Printing, export and import come before the recorder's item.
+    materials::connectMaterialsMenu(this);
     NagrajZestaw = new QAction(QStringLiteral("Nagraj własny zestaw…"), this);
     NagrajZestaw->setObjectName(QStringLiteral("NagrajZestaw"));
     Zestawy->addSetCommand(NagrajZestaw);
@@ -182,7 +184,6 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     Cwiczenie = new TCwiczenie(this);
     connectPracticeMenu(this);
     connect(NagrajZestaw, &QAction::triggered, this, &TFOperacje::NagrajZestawClick);
-    materials::connectMaterialsMenu(this);
 
     FormCreate();
 }
