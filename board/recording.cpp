@@ -20,7 +20,34 @@ QString pathIfFile(const QString &syllableDir, const QString &found)
     return path;
 }
 
+// The first entry whose syllable is `syllable`, byte for byte, else with
+// letter case set aside, or a null text. `firstWhere` walks the entries in
+// list order.
+template<typename FirstWhere>
+QString bySyllable(const QString &syllable, FirstWhere firstWhere)
+{
+    if (syllable.isEmpty())
+        return QString();
+    QString found = firstWhere([&](const QString &entry) { return syllableOfEntry(entry) == syllable; });
+    if (found.isNull()) {
+        const QString key = UpperPolish(syllable);
+        found = firstWhere([&](const QString &entry) { return UpperPolish(syllableOfEntry(entry)) == key; });
+    }
+    return found;
+}
+
 } // namespace
+
+QString syllableOfEntry(const QString &entry)
+{
+    const qsizetype dot = entry.indexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : entry.left(dot);
+}
+
+QString recordingOfEntry(const QString &syllableDir, const QString &entry)
+{
+    return entry.isEmpty() ? QString() : pathIfFile(syllableDir, entry);
+}
 
 QString findRecording(const QString &syllableDir, const QString &syllable,
                       const QStringList &entries)
@@ -39,6 +66,15 @@ QString findRecording(const QString &syllableDir, const QString &syllable,
             }
         }
     }
+    if (found.isNull()) {
+        found = bySyllable(syllable, [&](const auto &match) {
+            for (const QString &entry : entries) {
+                if (match(entry))
+                    return entry;
+            }
+            return QString();
+        });
+    }
     return pathIfFile(syllableDir, found);
 }
 
@@ -50,6 +86,8 @@ QString findRecording(const QString &syllableDir, const QString &syllable,
         return pathIfFile(syllableDir, wanted);
     // Letter case set aside: both names in upper case.
     const QString key = UpperPolish(wanted);
-    return pathIfFile(syllableDir,
-                      entries.firstWhere([&](const QString &entry) { return UpperPolish(entry) == key; }));
+    QString found = entries.firstWhere([&](const QString &entry) { return UpperPolish(entry) == key; });
+    if (found.isNull())
+        found = bySyllable(syllable, [&](const auto &match) { return entries.firstWhere(match); });
+    return pathIfFile(syllableDir, found);
 }

@@ -86,6 +86,7 @@ private slots:
     void badNameEndsTheProgram_data();
     void badNameEndsTheProgram();
     void nameNotInUtf8EndsTheProgram();
+    void vowelsAndWordsStartQuietly();
 
 private:
     QString dir(const QString &name) const { return session_->filePath(name); }
@@ -430,6 +431,24 @@ void TestFolderScan::nameNotInUtf8EndsTheProgram()
     QCOMPARE(run.lines().filter(QStringLiteral("MESSAGE")), QStringList{message});
     QCOMPARE(run.lines().last(), message);
     QVERIFY(!run.lines().contains(QStringLiteral("WINDOWS CREATED")));
+}
+
+void TestFolderScan::vowelsAndWordsStartQuietly()
+{
+    // Vowels kept as "a.1.wav" pass the one-letter rule and show their
+    // letter; the words' subfolder, bad names and all, is never listed.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString folder = work.path() + QStringLiteral("/Zasoby/Zasoby_1");
+    testsupport::writeRecordings(folder, {"a.1.wav", "o.1.wav", QStringLiteral("ó.wav"), "I.wav", "pa.wav"});
+    testsupport::writeRecordings(folder + QStringLiteral("/wyrazy"), {"a.wav", "b c.wav", "ma--ma.wav", "a-pa.wav"});
+    testsupport::ProcessOptions options;
+    options.workingFolder = work.path();
+    options.timeoutMs = 60000;
+    options.environment.insert(QStringLiteral("KIRELA_CHILD_SHOW_TILES"), QStringLiteral("1"));
+    const testsupport::ProcessRun run = testsupport::runProcess(QStringLiteral(KIRELA_TEST_CHILD), {}, options);
+    QCOMPARE(run.lines().filter(QStringLiteral("MESSAGE")), QStringList{});
+    QVERIFY(run.lines().contains(QStringLiteral("TILES a|I|o|ó|pa||||")));
 }
 
 QTEST_MAIN(TestFolderScan)
