@@ -4,6 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/default_folder.h"
+#include "board/recording.h"
+#include "board/words.h"
 #include "folder/scan.h"
 #include "support/fixture.h"
 #include "support/process.h"
@@ -39,6 +41,21 @@ QString sourcePath(const QString &relative)
     return QStringLiteral(KIRELA_SOURCE_DIR "/") + relative;
 }
 
+// The lines of a list of the tools, less empty lines and comments.
+QStringList listedLines(const QString &path)
+{
+    QFile list(path);
+    if (!list.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        const QString s = QString::fromUtf8(line).trimmed();
+        if (!s.isEmpty() && !s.startsWith(QLatin1Char('#')))
+            lines << s;
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestDesktop : public QObject {
@@ -61,6 +78,7 @@ private slots:
     void makeRecordingsWritesNothingOnBadList();
     void bundledFoldersPassFolderRules_data();
     void bundledFoldersPassFolderRules();
+    void bundledWordsAreTheDictionarys();
 };
 
 void TestDesktop::defaultFolderChoice_data()
@@ -245,7 +263,7 @@ void TestDesktop::makeRecordingsChecks_data()
     QTest::newRow("Windows line ends") << "ma\r\nmu\r\n" << 0 << QStringList{};
     QTest::newRow("space") << "ma\nma ma\n" << 1 << QStringList{QStringLiteral(":2: „ma ma” – spacja")};
     QTest::newRow("trailing space") << "mu \n" << 1 << QStringList{QStringLiteral(":1: „mu ” – spacja")};
-    QTest::newRow("one letter") << "a\n" << 1 << QStringList{QStringLiteral(":1: „a” – jedna litera")};
+    QTest::newRow("one letter, a vowel") << "a\ny\nó\n" << 0 << QStringList{};
     QTest::newRow("upper case I") << "I\n" << 1 << QStringList{QStringLiteral(":1: „I” – dozwolone są tylko małe litery")};
     QTest::newRow("not a letter") << "m4\n" << 1 << QStringList{QStringLiteral(":1: „m4” – dozwolone")};
     QTest::newRow("two syllables") << "mama\n" << 1 << QStringList{QStringLiteral(":1: „mama” – to nie jest jedna sylaba")};
@@ -254,7 +272,7 @@ void TestDesktop::makeRecordingsChecks_data()
     QTest::newRow("empty") << "\n# nic\n" << 1 << QStringList{QStringLiteral(": lista nie ma żadnej sylaby")};
     QTest::newRow("every bad line at once")
         << "a\nma ma\nbo\nmama\nbo\n" << 1
-        << QStringList{QStringLiteral(":1: „a”"), QStringLiteral(":2: „ma ma”"), QStringLiteral(":4: „mama”"),
+        << QStringList{QStringLiteral(":2: „ma ma”"), QStringLiteral(":4: „mama”"),
                        QStringLiteral(":5: „bo”")};
     QTest::newRow("ten warns only") << "ma\nme\nmi\nmo\nmu\nmy\nla\nle\nli\nlo\n" << 0
                                     << QStringList{QStringLiteral("ma 10 sylab; program pokaże tylko 9 pierwszych")};
@@ -299,14 +317,14 @@ void TestDesktop::makeRecordingsWritesNothingOnBadList()
     const QString list = dir.path() + QStringLiteral("/lista.txt");
     QFile f(list);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("ma\na\nmama\n");
+    f.write("ma\nm a\nmama\n");
     f.close();
     const QString dest = dir.path() + QStringLiteral("/nowy");
     const Run r = runProgram(sourcePath(QStringLiteral("tools/make-recordings")), {list, dest},
                              QProcessEnvironment::systemEnvironment());
     QCOMPARE(r.status, 1);
     QVERIFY(!r.out.contains(QStringLiteral("Instaluję")));
-    QVERIFY(r.err.contains(QStringLiteral(":2: „a”")));
+    QVERIFY(r.err.contains(QStringLiteral(":2: „m a”")));
     QVERIFY(r.err.contains(QStringLiteral(":3: „mama”")));
     QVERIFY(!QFileInfo::exists(dest));
 }
@@ -333,20 +351,48 @@ void TestDesktop::bundledFoldersPassFolderRules()
     QVERIFY(names.size() <= 9);
     const folder::NameCheck check = folder::checkNames(names);
     QVERIFY2(check.pass, qPrintable(check.name));
-    QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), names.size());
+    // Beside the recordings only the words' folder, when the set has words.
+    const QString wordList = sourcePath(QStringLiteral("tools/words/") + name + QStringLiteral(".txt"));
+    const bool hasWords = QFileInfo::exists(wordList);
+    QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             names.size() + (hasWords ? 1 : 0));
 
-    QFile list(sourcePath(QStringLiteral("tools/syllables/") + name + QStringLiteral(".txt")));
-    QVERIFY2(list.open(QIODevice::ReadOnly), qPrintable(list.fileName()));
+    const QStringList syllables = listedLines(sourcePath(QStringLiteral("tools/syllables/") + name + QStringLiteral(".txt")));
+    QVERIFY(!syllables.isEmpty());
     QStringList listed;
-    for (const QByteArray &line : list.readAll().split('\n')) {
-        const QString s = QString::fromUtf8(line).trimmed();
-        if (!s.isEmpty() && !s.startsWith(QLatin1Char('#')))
-            listed << s + QStringLiteral(".wav");
-    }
+    // A vowel of one byte is kept as "a.1.wav", the board's syllable "a".
+    for (const QString &s : syllables)
+        listed << s + (s.toUtf8().size() == 1 ? QStringLiteral(".1.wav") : QStringLiteral(".wav"));
     folder::sortNames(listed);
     QStringList found = names;
     folder::sortNames(found);
     QCOMPARE(found, listed);
+
+    // The words are those of the list, each offered on the set's board.
+    std::array<QString, 9> tiles;
+    for (qsizetype k = 0; k < names.size(); ++k)
+        tiles[std::size_t(k)] = syllableOfEntry(folder::Recordings(names).at(k));
+    QStringList wanted = hasWords ? listedLines(wordList) : QStringList{};
+    QStringList got;
+    for (const words::Word &w : words::readWords(path)) {
+        QVERIFY2(words::offered(w, tiles), qPrintable(w.file));
+        got << w.syllables.join(QLatin1Char('-'));
+    }
+    QCOMPARE(QDir(path + QStringLiteral("/wyrazy")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             got.size());
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(got.begin(), got.end());
+    QCOMPARE(got, wanted);
+}
+
+void TestDesktop::bundledWordsAreTheDictionarys()
+{
+    // The lists of words are what tools/find-words takes from the word list
+    // today: nobody typed or changed them by hand.
+    const Run r = runProgram(sourcePath(QStringLiteral("tools/find-words")), {QStringLiteral("--check")},
+                             QProcessEnvironment::systemEnvironment());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains(QStringLiteral("01_ma-me-mi: ")));
 }
 
 QTEST_MAIN(TestDesktop)

@@ -140,12 +140,14 @@ void TestSets::bundledItems_data()
     QTest::addColumn<QString>("folder");
     QTest::newRow("first") << 0 << "Zestaw podstawowy" << "Zasoby_1";
     QTest::newRow("second") << 1 << "Polskie litery" << "Zasoby_2";
-    QTest::newRow("01") << 2 << "01 ma me mi" << "01_ma-me-mi";
-    QTest::newRow("05") << 6 << "05 ba be bi" << "05_ba-be-bi";
-    QTest::newRow("10") << 11 << "10 na ne no" << "10_na-ne-no";
-    QTest::newRow("15 Polish letters") << 16 << "15 mą tą są" << "15_mą-tą-są";
-    QTest::newRow("23") << 24 << "23 dża dże łódź" << "23_dża-dże-łódź";
-    QTest::newRow("28 last") << 29 << "28 ząb dąb wąs" << "28_ząb-dąb-wąs";
+    QTest::newRow("00 the vowels, the first step") << 2 << QStringLiteral("00 a o u i e y ó")
+                                                   << QStringLiteral("00_a-o-u-i-e-y-ó");
+    QTest::newRow("01") << 3 << "01 ma me mi" << "01_ma-me-mi";
+    QTest::newRow("05") << 7 << "05 ba be bi" << "05_ba-be-bi";
+    QTest::newRow("10") << 12 << "10 na ne no" << "10_na-ne-no";
+    QTest::newRow("15 Polish letters") << 17 << "15 mą tą są" << "15_mą-tą-są";
+    QTest::newRow("23") << 25 << "23 dża dże łódź" << "23_dża-dże-łódź";
+    QTest::newRow("28 last") << 30 << "28 ząb dąb wąs" << "28_ząb-dąb-wąs";
 }
 
 void TestSets::bundledItems()
@@ -157,12 +159,12 @@ void TestSets::bundledItems()
     QFETCH(QString, folder);
     SetsMenu menu(Bundled, data_->path());
     const QList<QAction *> items = menu.bundledActions();
-    QCOMPARE(items.size(), 30);
+    QCOMPARE(items.size(), 31);
     QStringList texts;
     for (QAction *a : items)
         texts << a->text();
     // The sets come first in the menu, in this order.
-    QCOMPARE(itemTexts(&menu).mid(0, 30), texts);
+    QCOMPARE(itemTexts(&menu).mid(0, 31), texts);
     QAction *item = items.at(index);
     QCOMPARE(item->text(), text);
     QCOMPARE(QDir::cleanPath(item->data().toString()), Bundled + QLatin1Char('/') + folder);
@@ -338,14 +340,14 @@ void TestSets::setCommandGoesBeforeOtherFolder()
     QVERIFY(menu.actions().isEmpty());
     if (openedFirst) {
         emit menu.aboutToShow();
-        QCOMPARE(menu.actions().size(), 30 + 3);
+        QCOMPARE(menu.actions().size(), 31 + 3);
     }
     QAction command(QStringLiteral("Nagraj własny zestaw…"));
     menu.addSetCommand(&command);
     emit menu.aboutToShow();
     const QList<QAction *> all = menu.actions();
     // The sets, a separator, "Moje zestawy", the command, "Inny katalog…".
-    QCOMPARE(all.size(), 30 + 4);
+    QCOMPARE(all.size(), 31 + 4);
     QCOMPARE(all.indexOf(&command) + 1, all.indexOf(menu.otherFolderAction()));
     QVERIFY(all.indexOf(menu.userMenu()->menuAction()) < all.indexOf(&command));
 }
