@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "about/u_oprogramie.h"
+#include "app/child_lock.h"
 #include "app/default_folder.h"
 #include "app/shared_state.h"
 #include "app/u_operacje.h"
@@ -55,6 +56,7 @@ void createWindows(const QString &startFolder, const BoardAdjustments &adjustmen
     new TFOperacje();
     new TFParametry(FOperacje);
     FOperacje->FollowFolderField(FParametry->DEKatalog);
+    new ChildLock(FOperacje);
     // The about window is made when it first opens.
 }
 
@@ -68,6 +70,8 @@ void showMainWindow()
         FOperacje->move(frame.topLeft());
     }
     FOperacje->show();
+    if (Shared.Adjust.kiosk)
+        ChildLock::of(FOperacje)->lock();
 }
 
 void destroyWindows()

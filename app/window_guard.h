@@ -44,6 +44,11 @@ public:
     // The guard installed on `window`, or none.
     static WindowGuard *of(const QWidget *window);
 
+    // The rules in force; the child lock lifts KeepNormalState while the
+    // board fills the screen.
+    Rules rules() const { return rules_; }
+    void setRules(Rules rules) { rules_ = rules; }
+
     // The frame the window manager draws around `window`, as margins around
     // its own rectangle: null without a window manager, for a frameless one,
     // and while it is not known yet. Kept from the last showing while the

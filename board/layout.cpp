@@ -1,5 +1,7 @@
 #include "board/layout.h"
 
+#include <algorithm>
+
 namespace {
 
 // The board as designed: tiles of 194 x 194 in columns 3, 203, 403 and rows
@@ -65,6 +67,28 @@ BoardLayout computeBoardLayout(int screenWidth, int screenHeight)
     const int replayWidth = width[0] / 3;
     const int replayHeight = width[0] / 5;
     layout.replay = QRect((windowWidth - replayWidth) / 2, windowHeight / 2 + ReplayBelowMiddle,
+                          replayWidth, replayHeight);
+    return layout;
+}
+
+BoardLayout computeFullScreenBoardLayout(int screenWidth, int screenHeight)
+{
+    constexpr int gap = 6;
+    constexpr int firstLeft = 4;
+    constexpr int firstTop = 2;
+    // Width: 3 tiles + 3 gaps + half a gap, as the window's formula has it.
+    const int width = std::max(1, (screenWidth - 3 * gap - gap / 2) / 3);
+    // Height: the first row's margin above and below, 2 gaps between.
+    const int height = std::max(1, (screenHeight - 2 * firstTop - 2 * gap) / 3);
+
+    BoardLayout layout;
+    for (int i = 0; i < 9; ++i)
+        layout.tiles[i] = QRect(firstLeft + (i % 3) * (width + gap), firstTop + (i / 3) * (height + gap),
+                                width, height);
+    layout.window = QRect(0, 0, screenWidth, screenHeight);
+    const int replayWidth = width / 3;
+    const int replayHeight = width / 5;
+    layout.replay = QRect((screenWidth - replayWidth) / 2, screenHeight / 2 + ReplayBelowMiddle,
                           replayWidth, replayHeight);
     return layout;
 }

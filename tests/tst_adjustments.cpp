@@ -3,6 +3,8 @@
 // the command line.
 
 #include "app/command_line.h"
+#include "app/key_word.h"
+#include "board/layout.h"
 #include "board/switch_scan.h"
 
 #include <QSignalSpy>
@@ -87,6 +89,10 @@ private slots:
     void theLockIgnoresPressesAndThenAPressReturns();
     void commandLineOptions_data();
     void commandLineOptions();
+    void theWordKirelaEndsTheChildLock_data();
+    void theWordKirelaEndsTheChildLock();
+    void theChildLocksBoardFillsTheScreen_data();
+    void theChildLocksBoardFillsTheScreen();
 };
 
 void TestAdjustments::everyTileIsReachedInSixSteps_data()
@@ -363,6 +369,69 @@ void TestAdjustments::commandLineOptions()
         QCOMPARE(r.error.count(QLatin1Char('\n')), 1);
         QVERIFY(r.error.contains(QStringLiteral("podaj")));
     }
+}
+
+void TestAdjustments::theWordKirelaEndsTheChildLock_data()
+{
+    // The key presses' texts, one a key; the press (counted from 0) that
+    // completes the word, or -1.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QList<int>>("completes");
+    const QStringList word{"k", "i", "r", "e", "l", "a"};
+    QTest::newRow("the word") << word << QList<int>{5};
+    QTest::newRow("capitals") << QStringList{"K", "I", "R", "E", "L", "A"} << QList<int>{5};
+    QTest::newRow("after a child's keys") << QStringList{"a", "k", "k", "i", "r", "e", "l", "a"}
+                                           << QList<int>{7};
+    QTest::newRow("a key between its letters")
+        << QStringList{"k", "i", "r", " ", "e", "l", "a"} << QList<int>{};
+    QTest::newRow("keys that type nothing do not break it")
+        << QStringList{"k", "i", "", "r", "e", "", "l", "a"} << QList<int>{7};
+    QTest::newRow("twice, each whole") << (word + QStringList{"a"} + word) << QList<int>{5, 12};
+    QTest::newRow("its end is no new start")
+        << QStringList{"k", "i", "r", "e", "l", "a", "i", "r", "e", "l", "a"} << QList<int>{5};
+    QTest::newRow("a text of several letters") << QStringList{"xki", "rela"} << QList<int>{1};
+    QTest::newRow("too short") << QStringList{"k", "i", "r", "e", "l"} << QList<int>{};
+}
+
+void TestAdjustments::theWordKirelaEndsTheChildLock()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QList<int>, completes);
+    app::KeyWord word(QStringLiteral("kirela"));
+    QList<int> seen;
+    for (int i = 0; i < keys.size(); ++i)
+        if (word.typed(keys[i]))
+            seen << i;
+    QCOMPARE(seen, completes);
+}
+
+void TestAdjustments::theChildLocksBoardFillsTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("tile");
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << QSize(448, 250);
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << QSize(633, 354);
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(334, 250);
+    QTest::newRow("800 x 600") << QSize(800, 600) << QSize(259, 194);
+}
+
+void TestAdjustments::theChildLocksBoardFillsTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, tile);
+    const BoardLayout layout = computeFullScreenBoardLayout(screen.width(), screen.height());
+    QCOMPARE(layout.window, QRect(QPoint(0, 0), screen));
+    const int w = tile.width(), h = tile.height();
+    // The board's own grid: columns 4, W + 10, 2W + 16; rows 2, H + 8, 2H + 14.
+    const int lefts[3] = {4, w + 10, 2 * w + 16};
+    const int tops[3] = {2, h + 8, 2 * h + 14};
+    for (int i = 0; i < 9; ++i)
+        QCOMPARE(layout.tiles[i], QRect(lefts[i % 3], tops[i / 3], w, h));
+    // Inside the screen, and no room left for a larger tile.
+    QVERIFY(layout.tiles[8].right() < screen.width() && layout.tiles[8].bottom() + 2 < screen.height());
+    QVERIFY(3 * (w + 1) + 21 > screen.width());
+    QVERIFY(3 * (h + 1) + 16 > screen.height());
+    QCOMPARE(layout.replay.size(), QSize(w / 3, w / 5));
 }
 
 QTEST_GUILESS_MAIN(TestAdjustments)

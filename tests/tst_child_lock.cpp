@@ -1,0 +1,200 @@
+// The child lock on the main window: the board over the whole screen, the
+// menu bar gone, the keys and the close request that would leave it
+// swallowed, and the word "kirela" that ends it; and the window
+// "Dostosowanie…" that edits the same options.
+
+#include "app/child_lock.h"
+#include "app/shared_state.h"
+#include "app/startup.h"
+#include "app/u_operacje.h"
+#include "board/layout.h"
+#include "settings/u_dostosowanie.h"
+#include "support/fixture.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QtTest>
+
+class TestChildLock : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testsupport::initApp(); }
+    void kioskFillsTheScreenUntilTheWordIsTyped();
+    void keysThatWouldLeaveDoNothing_data();
+    void keysThatWouldLeaveDoNothing();
+    void adjustmentsWindowShowsAndReturnsTheValue();
+};
+
+namespace {
+
+QSize screenSize()
+{
+    return QGuiApplication::primaryScreen()->geometry().size();
+}
+
+// The main window with the child lock on, as "--kiosk" starts it.
+struct Kiosk {
+    testsupport::Session session;
+    ChildLock *lock = nullptr;
+    Kiosk() : session({{QStringLiteral("Zasoby/Zasoby_1"), {QStringLiteral("ba.wav"), QStringLiteral("be.wav")}}},
+                      testsupport::Session::Open::Later)
+    {
+        session.openWindows();
+        Shared.Adjust.kiosk = true;
+        showMainWindow();
+        lock = ChildLock::of(FOperacje);
+    }
+};
+
+} // namespace
+
+void TestChildLock::kioskFillsTheScreenUntilTheWordIsTyped()
+{
+    Kiosk k;
+    QVERIFY(k.lock && k.lock->locked());
+    QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+    QTRY_COMPARE(FOperacje->geometry(), QRect(QPoint(0, 0), screenSize()));
+    QVERIFY(FOperacje->isFullScreen());
+    QVERIFY(!FOperacje->menuBar()->isVisible());
+    const BoardLayout full = computeFullScreenBoardLayout(screenSize().width(), screenSize().height());
+    const auto tiles = FOperacje->tiles();
+    for (int i = 0; i < 9; ++i)
+        QCOMPARE(tiles[i]->geometry(), full.tiles[i]);
+
+    // The window's close request (the title bar's cross, Alt+F4 through a
+    // window manager) is refused.
+    QVERIFY(!FOperacje->close());
+    QVERIFY(FOperacje->isVisible());
+
+    // A child's keys, then the word: the lock ends on its last letter.
+    QSignalSpy changed(k.lock, &ChildLock::lockedChanged);
+    QTest::keyClicks(FOperacje, QStringLiteral("kxkirel"));
+    QVERIFY(k.lock->locked());
+    QTest::keyClicks(FOperacje, QStringLiteral("a"));
+    QVERIFY(!k.lock->locked());
+    QCOMPARE(changed.size(), 1);
+    QTRY_VERIFY(!FOperacje->isFullScreen());
+    QVERIFY(FOperacje->menuBar()->isVisible());
+    const BoardLayout normal = computeBoardLayout(screenSize().width(), screenSize().height());
+    QCOMPARE(FOperacje->size(), normal.window.size());
+    QCOMPARE(tiles[4]->geometry(), normal.tiles[4]);
+
+    // Locked again from the menu's item, and open again by the word.
+    k.lock->lock();
+    QVERIFY(!FOperacje->close());
+    QTest::keyClicks(FOperacje, QStringLiteral("KIRELA"));
+    QVERIFY(!k.lock->locked());
+    // Now the window may be closed.
+    QVERIFY(FOperacje->close());
+}
+
+void TestChildLock::keysThatWouldLeaveDoNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    // Whether the board still gets the key while locked.
+    QTest::addColumn<bool>("reaches");
+    QTest::newRow("Alt+F4") << int(Qt::Key_F4) << int(Qt::AltModifier) << QString() << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << QString() << false;
+    QTest::newRow("F11") << int(Qt::Key_F11) << 0 << QString() << false;
+    QTest::newRow("F10") << int(Qt::Key_F10) << 0 << QString() << false;
+    QTest::newRow("Alt alone") << int(Qt::Key_Alt) << int(Qt::AltModifier) << QString() << false;
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << 0 << QString() << false;
+    QTest::newRow("Alt+U (a menu's letter)") << int(Qt::Key_U) << int(Qt::AltModifier) << "u" << false;
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << "q" << false;
+    QTest::newRow("a letter") << int(Qt::Key_B) << 0 << "b" << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0 << " " << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << "\r" << true;
+    QTest::newRow("AltGr+a gives a Polish letter")
+        << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::AltModifier) << "ą" << true;
+}
+
+namespace {
+
+// Counts the key presses that reach the watched widget.
+struct KeySpy : QObject {
+    int presses = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestChildLock::keysThatWouldLeaveDoNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(bool, reaches);
+    Kiosk k;
+    QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+    KeySpy spy;
+    FOperacje->installEventFilter(&spy);
+    const auto send = [&] {
+        QTest::sendKeyEvent(QTest::Press, FOperacje, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QTest::sendKeyEvent(QTest::Release, FOperacje, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCoreApplication::processEvents();
+    };
+    send();
+    QCOMPARE(spy.presses > 0, reaches);
+    QVERIFY(FOperacje->isVisible());
+    QVERIFY(FOperacje->isFullScreen());
+    QVERIFY(!FOperacje->menuBar()->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(k.lock->locked());
+
+    // Without the lock the same key reaches the window.
+    k.lock->unlock();
+    spy.presses = 0;
+    send();
+    QVERIFY(spy.presses > 0);
+    FOperacje->removeEventFilter(&spy);
+}
+
+void TestChildLock::adjustmentsWindowShowsAndReturnsTheValue()
+{
+    TFDostosowanie window;
+    BoardAdjustments given;
+    given.switches = scan::Mode::TwoSwitches;
+    given.scanMs = 2250;
+    given.delayMs = 500;
+    given.lockMs = 10000;
+    given.kiosk = true;
+    window.setAdjustments(given);
+    QVERIFY(window.RBDwa->isChecked());
+    // The step only counts with one switch.
+    QVERIFY(!window.SEKrok->isEnabled());
+    QCOMPARE(window.adjustments(), given);
+
+    window.RBJeden->setChecked(true);
+    QVERIFY(window.SEKrok->isEnabled());
+    window.SEKrok->setValue(0.1); // below the range: held at its end
+    window.SEBlokada->setValue(1.5);
+    window.CBTrybDziecka->setChecked(false);
+    const BoardAdjustments changed = window.adjustments();
+    QCOMPARE(changed.switches, scan::Mode::OneSwitch);
+    QCOMPARE(changed.scanMs, scan::MinIntervalMs);
+    QCOMPARE(changed.lockMs, 1500);
+    QCOMPARE(changed.delayMs, 500);
+    QVERIFY(!changed.kiosk);
+
+    // Every control carries its name for a screen reader.
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isWindow() && (qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSpinBox *>(w)))
+            QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
+                     qPrintable(w->objectName()));
+    }
+}
+
+QTEST_MAIN(TestChildLock)
+#include "tst_child_lock.moc"
