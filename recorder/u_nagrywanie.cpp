@@ -7,8 +7,6 @@
 #include "recorder/take.h"
 #include "ui_u_nagrywanie.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 TFNagrywanie *FNagrywanie = nullptr;
 
@@ -37,30 +32,6 @@ int meterValue(float peak)
     if (db <= -60.0)
         return 0;
     return qBound(0, int((db + 60.0) * 100.0 / 60.0 + 0.5), 100);
-}
-
-// Makes the set's folder `path` with mode 0755 whatever the umask, and any
-// missing folder above it; false when it is not a folder afterwards. The
-// set's folder itself must be a real folder: a link there is refused, so
-// that nothing is written through it into a folder of another kind.
-bool makeSetFolder(const QString &path)
-{
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    const QByteArray p = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(p.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    if (::mkdir(p.constData(), 0755) != 0 && errno != EEXIST)
-        return false;
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    return ::chmod(p.constData(), 0755) == 0;
-}
-
-bool hasRecording(const TFNagrywanie::Row &row)
-{
-    return !row.take.empty() || (!row.savedFile.isEmpty() && row.edit->text() == row.savedSyllable);
 }
 
 } // namespace
@@ -91,7 +62,7 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
         r.message = findChild<QLabel *>(named("LUwaga", i));
         r.level = findChild<QProgressBar *>(named("PPoziom", i));
         r.label->setBuddy(r.edit);
-        connect(r.edit, &QLineEdit::textChanged, this, &TFNagrywanie::ESylabaChange);
+        connect(r.edit, &QLineEdit::textChanged, this, [this, i] { ESylabaChange(i); });
         connect(r.record, &QPushButton::clicked, this, [this, i] { BNagrajClick(i); });
         connect(r.play, &QPushButton::clicked, this, [this, i] { BOdsluchajClick(i); });
         for (QPushButton *b : {r.record, r.play})
@@ -141,8 +112,9 @@ void TFNagrywanie::Reset()
     TimerPoziom->stop();
     recordingRow_ = -1;
     saving_ = false;
-    loadedFolder_.clear();
     savedFolder_.clear();
+    draft_.clear();
+    nameTyped_ = false;
     // Takes of an earlier opening go with their folder.
     stage_.reset();
     const QString temp = platform::tempFolder();
@@ -154,19 +126,11 @@ void TFNagrywanie::Reset()
     ENazwa->blockSignals(true);
     ENazwa->clear();
     ENazwa->blockSignals(false);
-    LUwagaNazwa->clear();
     LStan->clear();
     for (Row &r : rows) {
-        r.take.clear();
-        r.takeFile.clear();
-        r.savedFile.clear();
-        r.savedSyllable.clear();
         r.edit->blockSignals(true);
         r.edit->clear();
         r.edit->blockSignals(false);
-        r.record->setText(QStringLiteral("Nagraj"));
-        r.length->clear();
-        r.message->clear();
         r.level->setValue(0);
     }
     const bool synth = !recorder::synthProgram().isEmpty();
@@ -174,103 +138,59 @@ void TFNagrywanie::Reset()
     updateState();
 }
 
-QStringList TFNagrywanie::rowTexts() const
-{
-    QStringList texts;
-    for (const Row &r : rows)
-        texts.append(r.edit->text());
-    return texts;
-}
-
 void TFNagrywanie::updateState()
 {
     const bool recording = recordingRow_ >= 0;
-    const QStringList syllables = rowTexts();
-    const QStringList problems = recorder::syllableProblems(syllables);
-    bool anyGood = false, anyBad = false;
     for (int i = 0; i < recorder::RowCount; ++i) {
         Row &r = rows[size_t(i)];
-        const QString &problem = problems[i];
-        // A message about the recording stays until the syllable has one.
-        const QString shown = r.message->text();
-        const bool aboutRecording = shown == NothingHeard || shown == NoMicrophone || shown == SynthFailed;
-        if (!problem.isEmpty() || !aboutRecording)
-            r.message->setText(problem);
-        if (!problem.isEmpty())
-            anyBad = true;
-        else if (!syllables[i].isEmpty() && hasRecording(r))
-            anyGood = true;
+        r.message->setText(draft_.message(i));
+        r.length->setText(draft_.shownLength(i));
+        r.record->setText(recordingRow_ == i ? QStringLiteral("Zatrzymaj") : QStringLiteral("Nagraj"));
         r.record->setEnabled(!saving_ && (!recording || recordingRow_ == i));
-        r.play->setEnabled(!saving_ && !recording && hasRecording(r));
-        if (r.take.empty() && !hasRecording(r))
-            r.length->clear();
+        r.play->setEnabled(!saving_ && !recording && draft_.hasRecording(i));
     }
-    const bool nameGood = recorder::setNameProblem(ENazwa->text()).isEmpty();
-    BZapisz->setEnabled(nameGood && anyGood && !anyBad && !recording && !saving_
-                        && background_.pending() == 0);
+    // The name's message waits until a name has been typed.
+    LUwagaNazwa->setText(nameTyped_ ? draft_.nameProblem() : QString());
+    BZapisz->setEnabled(draft_.mayBeSaved() && !recording && !saving_ && background_.pending() == 0);
     BSyntetyczny->setEnabled(!recorder::synthProgram().isEmpty() && !recording && !saving_);
     ENazwa->setEnabled(!saving_);
 }
 
 void TFNagrywanie::ENazwaChange()
 {
-    LUwagaNazwa->setText(recorder::setNameProblem(ENazwa->text()));
+    draft_.setName(ENazwa->text());
+    nameTyped_ = true;
     updateState();
 }
 
 void TFNagrywanie::ENazwaDone()
 {
-    const QString name = ENazwa->text();
-    if (!recorder::setNameProblem(name).isEmpty())
+    if (!draft_.nameProblem().isEmpty())
         return;
-    const QString folder = recorder::setFolder(name);
-    if (folder == loadedFolder_ || !QFileInfo(folder).isDir())
+    const QString folder = recorder::setFolder(draft_.name());
+    if (folder == draft_.loadedFolder() || !QFileInfo(folder).isDir())
         return;
     // An existing set fills the rows only while they hold nothing of this
     // opening's own, so that nothing typed or recorded here is lost.
-    for (const Row &r : rows) {
-        if (!r.take.empty() || (!r.edit->text().isEmpty() && r.edit->text() != r.savedSyllable))
-            return;
-    }
+    if (draft_.holdsOwnWork())
+        return;
     loadSet(folder);
 }
 
 void TFNagrywanie::loadSet(const QString &folder)
 {
-    struct Found {
-        QString file, syllable;
-        std::int64_t frames;
-    };
     const int session = session_;
     background_.run([this, folder, session]() -> std::function<void()> {
-        std::vector<Found> found;
-        const QStringList names = folder::listRecordings(folder);
-        for (const QString &name : names.mid(0, recorder::RowCount)) {
-            const QString file = folder + folder::Delimiter + name;
-            found.push_back({file, name.left(name.size() - 4), recorder::recordingFrames(file)});
-        }
-        return [this, folder, session, found] {
+        std::vector<recorder::SavedRecording> found = recorder::readSet(folder);
+        return [this, folder, session, found = std::move(found)] {
             if (session != session_)
                 return;
-            loadedFolder_ = folder;
+            draft_.load(folder, found);
             for (int i = 0; i < recorder::RowCount; ++i) {
-                Row &r = rows[size_t(i)];
-                r.take.clear();
-                r.takeFile.clear();
-                r.savedFile.clear();
-                r.savedSyllable.clear();
-                r.message->clear();
-                QString text;
-                if (size_t(i) < found.size()) {
-                    const Found &f = found[size_t(i)];
-                    r.savedFile = f.file;
-                    r.savedSyllable = f.syllable;
-                    text = f.syllable;
-                    r.length->setText(f.frames >= 0 ? recorder::lengthText(f.frames) : QString());
-                }
-                r.edit->blockSignals(true);
-                r.edit->setText(text);
-                r.edit->blockSignals(false);
+                QLineEdit *edit = rows[size_t(i)].edit;
+                edit->blockSignals(true);
+                edit->setText(draft_.row(i).syllable);
+                edit->blockSignals(false);
             }
             updateState();
         };
@@ -278,8 +198,9 @@ void TFNagrywanie::loadSet(const QString &folder)
     updateState();
 }
 
-void TFNagrywanie::ESylabaChange()
+void TFNagrywanie::ESylabaChange(int row)
 {
+    draft_.setSyllable(row, rows[size_t(row)].edit->text());
     updateState();
 }
 
@@ -291,16 +212,15 @@ void TFNagrywanie::BNagrajClick(int row)
     }
     if (recordingRow_ >= 0 || capture_.recording())
         return;
-    Row &r = rows[size_t(row)];
-    r.message->clear();
+    draft_.setNote(row, QString());
     LStan->clear();
     if (!capture_.start()) {
-        r.message->setText(NoMicrophone);
+        draft_.setNote(row, NoMicrophone);
+        updateState();
         return;
     }
     recordingRow_ = row;
-    r.record->setText(QStringLiteral("Zatrzymaj"));
-    r.level->setValue(0);
+    rows[size_t(row)].level->setValue(0);
     TimerPoziom->start();
     updateState();
 }
@@ -327,11 +247,9 @@ void TFNagrywanie::captureFinished(platform::SoundCapture::Outcome outcome,
     TimerPoziom->stop();
     if (row < 0)
         return; // the window was emptied meanwhile
-    Row &r = rows[size_t(row)];
-    r.record->setText(QStringLiteral("Nagraj"));
-    r.level->setValue(0);
+    rows[size_t(row)].level->setValue(0);
     if (outcome == platform::SoundCapture::Outcome::NoDevice) {
-        r.message->setText(NoMicrophone);
+        draft_.setNote(row, NoMicrophone);
         LStan->setText(NoMicrophone);
         updateState();
         if (!busy())
@@ -349,7 +267,8 @@ void TFNagrywanie::captureFinished(platform::SoundCapture::Outcome outcome,
             if (session != session_)
                 return;
             if (!take.heard) {
-                rows[size_t(row)].message->setText(NothingHeard);
+                draft_.setNote(row, NothingHeard);
+                updateState();
                 return;
             }
             applyTake(row, take.samples, staged ? file : QString());
@@ -360,20 +279,16 @@ void TFNagrywanie::captureFinished(platform::SoundCapture::Outcome outcome,
 
 void TFNagrywanie::applyTake(int row, const std::vector<float> &samples, const QString &file)
 {
-    Row &r = rows[size_t(row)];
-    r.take = samples;
-    r.takeFile = file;
-    r.message->clear();
-    r.length->setText(recorder::lengthText(std::int64_t(samples.size())));
+    draft_.setTake(row, samples, file);
     updateState();
 }
 
 void TFNagrywanie::BOdsluchajClick(int row)
 {
-    const Row &r = rows[size_t(row)];
+    const recorder::DraftRow &r = draft_.row(row);
     QString file = r.takeFile;
     if (r.take.empty())
-        file = hasRecording(r) ? r.savedFile : QString();
+        file = draft_.hasRecording(row) ? r.savedFile : QString();
     if (file.isEmpty()) {
         platform::soundOutput().alert();
         return;
@@ -392,12 +307,8 @@ void TFNagrywanie::BSyntetycznyClick()
         QString syllable, file;
     };
     std::vector<Want> wanted;
-    const QStringList problems = recorder::syllableProblems(rowTexts());
-    for (int i = 0; i < recorder::RowCount; ++i) {
-        const Row &r = rows[size_t(i)];
-        if (!r.edit->text().isEmpty() && problems[i].isEmpty() && !hasRecording(r))
-            wanted.push_back({i, r.edit->text(), stageFile(i)});
-    }
+    for (const int i : draft_.rowsWithoutRecording())
+        wanted.push_back({i, draft_.row(i).syllable, stageFile(i)});
     if (wanted.empty() || !stage_)
         return;
     const int session = session_;
@@ -414,14 +325,13 @@ void TFNagrywanie::BSyntetycznyClick()
             if (session != session_)
                 return;
             for (const auto &[w, samples] : made) {
-                Row &r = rows[size_t(w.row)];
                 // The row may have changed meanwhile.
-                if (r.edit->text() != w.syllable || hasRecording(r))
+                if (draft_.row(w.row).syllable != w.syllable || draft_.hasRecording(w.row))
                     continue;
                 if (samples.empty())
-                    r.message->setText(SynthFailed);
+                    draft_.setNote(w.row, SynthFailed);
                 else
-                    applyTake(w.row, samples, w.file);
+                    draft_.setTake(w.row, samples, w.file);
             }
             updateState();
         };
@@ -433,50 +343,14 @@ void TFNagrywanie::BZapiszClick()
 {
     if (!BZapisz->isEnabled() || saving_)
         return;
-    const QString name = ENazwa->text();
-    const QString folder = recorder::setFolder(name);
-    struct Write {
-        QString target;
-        std::vector<float> take; // empty: copied from `source`
-        QString source;
-    };
-    std::vector<Write> writes;
-    QStringList targets;
-    for (const Row &r : rows) {
-        const QString syllable = r.edit->text();
-        if (syllable.isEmpty() || !hasRecording(r))
-            continue;
-        const QString target = folder + folder::Delimiter + recorder::recordingName(syllable);
-        targets.append(target);
-        if (!r.take.empty())
-            writes.push_back({target, r.take, QString()});
-        else if (r.savedFile != target)
-            writes.push_back({target, {}, r.savedFile});
-    }
-    // A recording of this set that no row keeps goes, once all is written.
-    QStringList removals;
-    if (folder == loadedFolder_) {
-        for (const Row &r : rows)
-            if (!r.savedFile.isEmpty() && !targets.contains(r.savedFile))
-                removals.append(r.savedFile);
-    }
+    const recorder::SavePlan plan = draft_.savePlan();
     saving_ = true;
     LStan->clear();
     updateState();
     const int session = session_;
-    const bool started = background_.run([this, folder, writes, removals, session]() -> std::function<void()> {
-        bool ok = makeSetFolder(folder);
-        for (const Write &w : writes) {
-            if (!ok)
-                break;
-            ok = recorder::writeTake(w.target, w.source.isEmpty() ? w.take
-                                                                  : recorder::readRecording(w.source));
-        }
-        if (ok) {
-            for (const QString &file : removals)
-                ::unlink(QFile::encodeName(file).constData());
-        }
-        return [this, folder, ok, session] {
+    const bool started = background_.run([this, plan, session]() -> std::function<void()> {
+        const bool ok = recorder::carryOut(plan);
+        return [this, folder = plan.folder, ok, session] {
             if (session != session_)
                 return;
             saving_ = false;

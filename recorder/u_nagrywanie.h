@@ -6,6 +6,7 @@
 
 #include "platform/sound_capture.h"
 #include "recorder/background.h"
+#include "recorder/draft.h"
 #include "recorder/set_rules.h"
 
 #include <QDialog>
@@ -32,21 +33,13 @@ public:
     explicit TFNagrywanie(QWidget *parent = nullptr);
     ~TFNagrywanie() override;
 
-    // One row of the recorder.
+    // The controls of one row; what the row holds is the draft's.
     struct Row {
         QLabel *label = nullptr;
         QLineEdit *edit = nullptr;
         QPushButton *record = nullptr, *play = nullptr;
         QLabel *length = nullptr, *message = nullptr;
         QProgressBar *level = nullptr;
-
-        // A new take, cut and levelled, and its file for listening; empty
-        // when the row has none.
-        std::vector<float> take;
-        QString takeFile;
-        // The recording this row was loaded from, in the set on disk.
-        QString savedFile;
-        QString savedSyllable;
     };
 
     // Controls, by their design names.
@@ -63,7 +56,7 @@ public:
     // Handlers.
     void ENazwaChange();
     void ENazwaDone();
-    void ESylabaChange();
+    void ESylabaChange(int row);
     void BNagrajClick(int row);
     void BOdsluchajClick(int row);
     void BZapiszClick();
@@ -79,6 +72,8 @@ public:
     // The row that records, or -1.
     int recordingRow() const { return recordingRow_; }
     recorder::Background &background() { return background_; }
+    // The set as the window shows it.
+    const recorder::Draft &draft() const { return draft_; }
 
     void reject() override;
 
@@ -91,11 +86,11 @@ private:
     void loadSet(const QString &folder);
     void applyTake(int row, const std::vector<float> &samples, const QString &file);
     QString stageFile(int row);
-    // The syllables as typed, row by row.
-    QStringList rowTexts() const;
+    // Shows the draft and what runs.
     void updateState();
 
     std::unique_ptr<Ui::TFNagrywanie> ui;
+    recorder::Draft draft_;
     platform::SoundCapture capture_;
     recorder::Background background_;
     std::unique_ptr<QTemporaryDir> stage_;
@@ -103,9 +98,9 @@ private:
     // Raised at every Reset(): a result of an earlier opening is dropped.
     int session_ = 0;
     int stageSerial_ = 0;
-    QString loadedFolder_;
     QString savedFolder_;
     bool saving_ = false;
+    bool nameTyped_ = false;
 };
 
 extern TFNagrywanie *FNagrywanie;

@@ -444,13 +444,13 @@ void TestRecorder::syntheticVoice()
     dialog_->rows[0].edit->setText(QStringLiteral("ma"));
     dialog_->rows[1].edit->setText(QStringLiteral("łódź"));
     record(0);
-    const std::vector<float> ownTake = dialog_->rows[0].take;
+    const std::vector<float> ownTake = dialog_->draft().row(0).take;
     QVERIFY(dialog_->BSyntetyczny->isEnabled());
     QTest::mouseClick(dialog_->BSyntetyczny, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
     // The row with a take of its own keeps it; the other is spoken.
-    QCOMPARE(dialog_->rows[0].take, ownTake);
-    const std::vector<float> &spoken = dialog_->rows[1].take;
+    QCOMPARE(dialog_->draft().row(0).take, ownTake);
+    const std::vector<float> &spoken = dialog_->draft().row(1).take;
     QVERIFY(spoken.size() > size_t(Rate / 10));
     QVERIFY(std::abs(recorder::toDb(recorder::peakOf(spoken)) + 1.0) < 0.01);
     QVERIFY(dialog_->rows[1].play->isEnabled());
@@ -515,7 +515,7 @@ void TestRecorder::savedSetBecomesTheBoard()
             d->ENazwaDone();
         },
         [&](TFNagrywanie *d) {
-            if (d->rows[1].take.empty()) {
+            if (d->draft().row(1).take.empty()) {
                 d->rows[1].edit->setText(QStringLiteral("la"));
                 QTest::mouseClick(d->rows[1].record, Qt::LeftButton);
             } else {

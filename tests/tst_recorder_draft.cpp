@@ -1,0 +1,285 @@
+// The recorder's draft without any window: what a user's actions make of
+// the rows, whether the set may be saved, what saving writes, copies and
+// removes, and that plan carried out on disk.
+
+#include "recorder/draft.h"
+#include "recorder/set_rules.h"
+#include "recorder/take.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+const QString NothingHeard = QStringLiteral("Nic nie słychać. Nagraj jeszcze raz.");
+const QString Space = QStringLiteral("Sylaba nie może zawierać spacji.");
+
+std::vector<float> tone(size_t frames)
+{
+    std::vector<float> s(frames);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = 0.5f * float(std::sin(double(i) / 10.0));
+    return s;
+}
+
+// Plays `steps` on `draft`, one action a line:
+//   name TEXT            the set's name typed
+//   type ROW [TEXT]      a syllable typed (or the row cleared)
+//   take ROW             a new take recorded
+//   note ROW TEXT        a message about the row's recording
+//   load NAME SYL...     the set NAME loaded, with a recording for each SYL
+void play(recorder::Draft &draft, const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        QStringList w = step.split(QLatin1Char(' '));
+        const QString verb = w.takeFirst();
+        if (verb == QLatin1String("name")) {
+            draft.setName(w.join(QLatin1Char(' ')));
+        } else if (verb == QLatin1String("load")) {
+            const QString folder = recorder::setFolder(w.takeFirst());
+            std::vector<recorder::SavedRecording> found;
+            for (const QString &s : std::as_const(w))
+                found.push_back({folder + QLatin1Char('/') + recorder::recordingName(s), s, 4800});
+            draft.load(folder, found);
+        } else {
+            const int row = w.takeFirst().toInt();
+            const QString text = w.join(QLatin1Char(' '));
+            if (verb == QLatin1String("type"))
+                draft.setSyllable(row, text);
+            else if (verb == QLatin1String("take"))
+                draft.setTake(row, tone(2400), QString());
+            else if (verb == QLatin1String("note"))
+                draft.setNote(row, text);
+            else
+                QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
+        }
+    }
+}
+
+// A path below the sets' folder, as the plan's lines name it.
+QString shortPath(const QString &path)
+{
+    return QDir(recorder::setsFolder()).relativeFilePath(path);
+}
+
+// The plan, one line a step: "write Dom/ma.wav", "copy A/ma.wav B/ma.wav",
+// "remove Dom/me.wav".
+QStringList planLines(const recorder::SavePlan &plan)
+{
+    QStringList lines;
+    for (const auto &c : plan.copies)
+        lines << QStringLiteral("copy %1 %2").arg(shortPath(c.source), shortPath(c.target));
+    for (const auto &w : plan.writes)
+        lines << QStringLiteral("write ") + shortPath(w.target);
+    for (const QString &r : plan.removals)
+        lines << QStringLiteral("remove ") + shortPath(r);
+    return lines;
+}
+
+} // namespace
+
+class TestRecorderDraft : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void state_data();
+    void state();
+    void plan_data();
+    void plan();
+    void carriedOut();
+    void failedStepRemovesNothing();
+};
+
+void TestRecorderDraft::initTestCase()
+{
+    qputenv("XDG_DATA_HOME", "/dane");
+}
+
+void TestRecorderDraft::state_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("mayBeSaved");
+    QTest::addColumn<bool>("ownWork");
+    // The messages of the first three rows.
+    QTest::addColumn<QStringList>("messages");
+    // The rows the synthetic voice would fill.
+    QTest::addColumn<std::vector<int>>("unrecorded");
+    const QString ok;
+    const QStringList quiet{ok, ok, ok};
+
+    QTest::newRow("empty") << QStringList{} << false << false << quiet << std::vector<int>{};
+    QTest::newRow("one take") << QStringList{"name Dom", "type 0 ma", "take 0"} << true << true << quiet
+                              << std::vector<int>{};
+    QTest::newRow("no name") << QStringList{"type 0 ma", "take 0"} << false << true << quiet
+                             << std::vector<int>{};
+    QTest::newRow("bad name") << QStringList{"name .Dom", "type 0 ma", "take 0"} << false << true << quiet
+                              << std::vector<int>{};
+    QTest::newRow("take without a syllable")
+        << QStringList{"name Dom", "take 0"} << false << true << quiet << std::vector<int>{};
+    QTest::newRow("a bad row beside a good one")
+        << QStringList{"name Dom", "type 0 ma", "take 0", "type 1 m e"} << false << true
+        << QStringList{ok, Space, ok} << std::vector<int>{};
+    QTest::newRow("twice")
+        << QStringList{"name Dom", "type 0 ma", "take 0", "type 2 MA", "take 2"} << false << true
+        << QStringList{ok, ok, QStringLiteral("Ta sylaba jest już w wierszu 1.")} << std::vector<int>{};
+    QTest::newRow("typed rows without takes")
+        << QStringList{"name Dom", "type 0 ma", "type 1 m e", "type 2 mi"} << false << true
+        << QStringList{ok, Space, ok} << std::vector<int>{0, 2};
+    QTest::newRow("loaded, unchanged")
+        << QStringList{"name Dom", "load Dom ma me"} << true << false << quiet << std::vector<int>{};
+    QTest::newRow("loaded, a syllable changed")
+        << QStringList{"name Dom", "load Dom ma", "type 0 mo"} << false << true << quiet
+        << std::vector<int>{0};
+    QTest::newRow("loaded, changed and back")
+        << QStringList{"name Dom", "load Dom ma", "type 0 mo", "type 0 ma"} << true << false << quiet
+        << std::vector<int>{};
+    QTest::newRow("loaded, a row cleared")
+        << QStringList{"name Dom", "load Dom ma me", "type 1"} << true << false << quiet
+        << std::vector<int>{};
+    // A note stays while the syllable is good, a take or a broken rule
+    // ends it.
+    QTest::newRow("note shown") << QStringList{"type 0 ma", "note 0 " + NothingHeard} << false << true
+                                << QStringList{NothingHeard, ok, ok} << std::vector<int>{0};
+    QTest::newRow("note ended by a take")
+        << QStringList{"type 0 ma", "note 0 " + NothingHeard, "take 0"} << false << true << quiet
+        << std::vector<int>{};
+    QTest::newRow("note ended by a broken rule")
+        << QStringList{"type 0 ma", "note 0 " + NothingHeard, "type 0 m a", "type 0 ma"} << false << true
+        << quiet << std::vector<int>{0};
+    QTest::newRow("note kept while typing")
+        << QStringList{"type 0 ma", "note 0 " + NothingHeard, "type 0 mo"} << false << true
+        << QStringList{NothingHeard, ok, ok} << std::vector<int>{0};
+    QTest::newRow("note of the first of twins kept")
+        << QStringList{"type 0 ma", "note 0 " + NothingHeard, "type 1 ma"} << false << true
+        << QStringList{NothingHeard, QStringLiteral("Ta sylaba jest już w wierszu 1."), ok}
+        << std::vector<int>{0};
+    QTest::newRow("load drops takes and notes")
+        << QStringList{"type 3 mu", "take 3", "note 0 x", "load Dom ma"} << false << false << quiet
+        << std::vector<int>{};
+}
+
+void TestRecorderDraft::state()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, mayBeSaved);
+    QFETCH(bool, ownWork);
+    QFETCH(QStringList, messages);
+    QFETCH(std::vector<int>, unrecorded);
+    recorder::Draft draft;
+    play(draft, steps);
+    QCOMPARE(draft.mayBeSaved(), mayBeSaved);
+    QCOMPARE(draft.holdsOwnWork(), ownWork);
+    QCOMPARE((QStringList{draft.message(0), draft.message(1), draft.message(2)}), messages);
+    QCOMPARE(draft.rowsWithoutRecording(), unrecorded);
+}
+
+void TestRecorderDraft::plan_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("plan");
+    QTest::newRow("new set") << QStringList{"name Dom", "type 0 ma", "take 0", "type 2 łódź", "take 2"}
+                             << QStringList{"write Dom/ma.wav", "write Dom/łódź.wav"};
+    QTest::newRow("rows without a recording are left out")
+        << QStringList{"name Dom", "type 0 ma", "take 0", "type 1 me", "take 4"}
+        << QStringList{"write Dom/ma.wav"};
+    QTest::newRow("loaded, unchanged") << QStringList{"load Dom ma me", "name Dom"} << QStringList{};
+    QTest::newRow("loaded, one recorded again")
+        << QStringList{"load Dom ma me", "name Dom", "take 1"} << QStringList{"write Dom/me.wav"};
+    QTest::newRow("loaded, a row cleared")
+        << QStringList{"load Dom ma me", "name Dom", "type 0"} << QStringList{"remove Dom/ma.wav"};
+    QTest::newRow("loaded, a row renamed and recorded")
+        << QStringList{"load Dom ma me", "name Dom", "type 0 mo", "take 0"}
+        << QStringList{"write Dom/mo.wav", "remove Dom/ma.wav"};
+    QTest::newRow("loaded, a row given another's name and recorded")
+        << QStringList{"load Dom ma me", "name Dom", "type 0 mo", "type 1 ma", "take 1"}
+        << QStringList{"write Dom/ma.wav", "remove Dom/me.wav"};
+    // Saved under another name: the kept recordings are copied, the loaded
+    // set is left as it is.
+    QTest::newRow("loaded, saved as another set")
+        << QStringList{"load Dom ma me", "name Nowy", "take 1", "type 2 mi", "take 2"}
+        << QStringList{"copy Dom/ma.wav Nowy/ma.wav", "write Nowy/me.wav", "write Nowy/mi.wav"};
+}
+
+void TestRecorderDraft::plan()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, plan);
+    recorder::Draft draft;
+    play(draft, steps);
+    const recorder::SavePlan p = draft.savePlan();
+    QCOMPARE(shortPath(p.folder), draft.name());
+    QCOMPARE(planLines(p), plan);
+}
+
+void TestRecorderDraft::carriedOut()
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    // A set "Dom" on disk, loaded, saved again with one row cleared and one
+    // recorded anew, then saved as "Nowy".
+    const QString dom = recorder::setFolder(QStringLiteral("Dom"));
+    QVERIFY(QDir().mkpath(dom));
+    QVERIFY(recorder::writeTake(dom + QStringLiteral("/ma.wav"), tone(4800)));
+    QVERIFY(recorder::writeTake(dom + QStringLiteral("/me.wav"), tone(9600)));
+    const std::vector<recorder::SavedRecording> found = recorder::readSet(dom);
+    QCOMPARE(found.size(), size_t(2));
+    QCOMPARE(found[0].syllable, QStringLiteral("ma"));
+    QCOMPARE(found[1].file, dom + QStringLiteral("/me.wav"));
+    QCOMPARE(found[1].frames, std::int64_t(9600));
+
+    recorder::Draft draft;
+    draft.load(dom, found);
+    draft.setName(QStringLiteral("Dom"));
+    draft.setSyllable(1, QString());
+    draft.setSyllable(2, QStringLiteral("mi"));
+    draft.setTake(2, tone(2400), QString());
+    QVERIFY(recorder::carryOut(draft.savePlan()));
+    QCOMPARE(QDir(dom).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("ma.wav"), QStringLiteral("mi.wav")}));
+    QCOMPARE(recorder::recordingFrames(dom + QStringLiteral("/mi.wav")), std::int64_t(2400));
+
+    draft.load(dom, recorder::readSet(dom));
+    draft.setName(QStringLiteral("Nowy"));
+    QVERIFY(recorder::carryOut(draft.savePlan()));
+    const QString nowy = recorder::setFolder(QStringLiteral("Nowy"));
+    QCOMPARE(QDir(nowy).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("ma.wav"), QStringLiteral("mi.wav")}));
+    QCOMPARE(recorder::recordingFrames(nowy + QStringLiteral("/ma.wav")), std::int64_t(4800));
+    QCOMPARE(QFileInfo(nowy).permissions() & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                 | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QCOMPARE(QDir(dom).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    qputenv("XDG_DATA_HOME", "/dane");
+}
+
+void TestRecorderDraft::failedStepRemovesNothing()
+{
+    QTemporaryDir dir;
+    const QString set = dir.filePath(QStringLiteral("Dom"));
+    QVERIFY(QDir().mkpath(set));
+    QVERIFY(recorder::writeTake(set + QStringLiteral("/ma.wav"), tone(4800)));
+    // A copy whose source has gone: nothing is removed.
+    recorder::SavePlan plan;
+    plan.folder = set;
+    plan.copies.push_back({dir.filePath(QStringLiteral("brak.wav")), set + QStringLiteral("/me.wav")});
+    plan.removals << set + QStringLiteral("/ma.wav");
+    QVERIFY(!recorder::carryOut(plan));
+    QCOMPARE(QDir(set).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ma.wav")});
+    // A link in the set's place: refused, nothing written through it.
+    const QString elsewhere = dir.filePath(QStringLiteral("Zasoby_1"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::link(elsewhere, dir.filePath(QStringLiteral("Link"))));
+    plan = {};
+    plan.folder = dir.filePath(QStringLiteral("Link"));
+    plan.writes.push_back({plan.folder + QStringLiteral("/ma.wav"), tone(4800)});
+    QVERIFY(!recorder::carryOut(plan));
+    QVERIFY(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+QTEST_GUILESS_MAIN(TestRecorderDraft)
+#include "tst_recorder_draft.moc"
