@@ -169,28 +169,11 @@ void CaptionPanel::paintEvent(QPaintEvent *event)
 void CaptionPanel::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (mouseDown_) {
-        // The handler may detach itself: call a copy.
-        MouseDownHandler handler = mouseDown_;
-        handler(this, event->button());
-    }
+    emit mouseDown(this, event->button());
 }
 
 void CaptionPanel::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second press of a double click is a press like any other.
     mousePressEvent(event);
-}
-
-void CaptionPanel::keyPressEvent(QKeyEvent *event)
-{
-    if (!keyPress_) {
-        QFrame::keyPressEvent(event);
-        return;
-    }
-    const QString text = event->text();
-    KeyPressHandler handler = keyPress_;
-    for (QChar ch : text)
-        handler(this, ch);
-    event->accept();
 }

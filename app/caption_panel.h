@@ -1,15 +1,13 @@
 #pragma once
 // A panel that shows one centred caption over a face of its own colour,
 // framed by a raised bevel. The board's tiles and the presentation panel are
-// made of it. Its mouse-down and key-press handlers are plain bindings that
-// can be read, cleared and set again: the board locks its input by detaching
-// a handler and attaching it again later.
+// made of it. A press of any mouse button is reported when the button goes
+// down; keys go on to the window.
 
 #include <QColor>
 #include <QFont>
 #include <QFrame>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class CaptionPanel : public QFrame {
@@ -19,11 +17,6 @@ class CaptionPanel : public QFrame {
     Q_PROPERTY(int bevelWidth READ bevelWidth WRITE setBevelWidth)
 
 public:
-    // sender: the panel that was pressed; button: any mouse button.
-    using MouseDownHandler = std::function<void(QObject *sender, Qt::MouseButton button)>;
-    // sender: the panel; key: the character typed.
-    using KeyPressHandler = std::function<void(QObject *sender, QChar key)>;
-
     explicit CaptionPanel(QWidget *parent = nullptr);
 
     QString caption() const { return caption_; }
@@ -39,11 +32,6 @@ public:
     int bevelWidth() const { return lineWidth(); }
     void setBevelWidth(int width);
 
-    const MouseDownHandler &onMouseDown() const { return mouseDown_; }
-    void setOnMouseDown(MouseDownHandler handler) { mouseDown_ = std::move(handler); }
-    const KeyPressHandler &onKeyPress() const { return keyPress_; }
-    void setOnKeyPress(KeyPressHandler handler) { keyPress_ = std::move(handler); }
-
     // While aligned to the client, the panel covers its parent's whole area
     // and follows its size. Without it, it keeps its last size and place.
     bool alignedToClient() const { return alignClient_; }
@@ -56,11 +44,15 @@ public:
     // Whether the font the panel has now was looked up ahead.
     bool fontLoadedAhead() const { return loadedFont_ == font(); }
 
+signals:
+    // sender: the panel that was pressed; button: any mouse button. The
+    // second press of a double click is a press like any other.
+    void mouseDown(QObject *sender, Qt::MouseButton button);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -70,8 +62,6 @@ private:
 
     QString caption_;
     QColor face_;
-    MouseDownHandler mouseDown_;
-    KeyPressHandler keyPress_;
     bool alignClient_ = false;
     std::optional<QFont> loadedFont_;
 };

@@ -1,7 +1,7 @@
 #include "app/practice_menu.h"
 
 #include "app/u_operacje.h"
-#include "board/practice_ui.h"
+#include "board/board.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -10,23 +10,24 @@
 
 void connectPracticeMenu(TFOperacje *window)
 {
+    Board *board = window->board();
     auto *group = new QActionGroup(window);
     group->setExclusive(true);
-    const std::pair<QAction *, practice::Step> items[] = {
-        {window->Powtarzanie, practice::Step::Powtarzanie},
-        {window->Wskazywanie, practice::Step::Wskazywanie},
-        {window->Czytanie, practice::Step::Czytanie}};
-    for (const auto &[action, step] : items) {
-        group->addAction(action);
-        QObject::connect(action, &QAction::triggered, window->Cwiczenie,
-                         [window, step] { window->Cwiczenie->Choose(step); });
+    for (const auto &step : board->steps()) {
+        auto *item = new QAction(step->title(), window);
+        item->setObjectName(step->title());
+        item->setCheckable(true);
+        item->setChecked(step.get() == board->step());
+        group->addAction(item);
+        window->MenuCwiczenie->addAction(item);
+        QObject::connect(item, &QAction::triggered, board, [board, s = step.get()] { board->Choose(s); });
     }
-    QObject::connect(window->Cwiczenie, &TCwiczenie::stepChanged, window, [window, items](practice::Step now) {
-        for (const auto &[action, step] : items)
-            action->setChecked(step == now);
+    QObject::connect(board, &Board::stepChanged, window, [window, group](Step *now) {
+        for (QAction *item : group->actions())
+            item->setChecked(item->objectName() == now->title());
+        window->Posluchaj->setVisible(now->listens());
     });
 
     window->Posluchaj->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    QObject::connect(window->Posluchaj, &QAction::triggered, window->Cwiczenie,
-                     &TCwiczenie::PosluchajClick);
+    QObject::connect(window->Posluchaj, &QAction::triggered, board, &Board::PosluchajClick);
 }

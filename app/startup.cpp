@@ -3,8 +3,8 @@
 #include "about/u_oprogramie.h"
 #include "app/child_lock.h"
 #include "app/default_folder.h"
-#include "app/shared_state.h"
 #include "app/u_operacje.h"
+#include "board/board.h"
 #include "platform/sound.h"
 #include "settings/u_parametry.h"
 
@@ -52,10 +52,10 @@ std::unique_ptr<QApplication> startApplication(int &argc, char **argv)
 void createWindows(const QString &startFolder, const BoardAdjustments &adjustments)
 {
     app::setStartFolder(startFolder);
-    Shared.Adjust = adjustments;
     new TFOperacje();
+    FOperacje->board()->setAdjustments(adjustments);
     new TFParametry(FOperacje);
-    FOperacje->FollowFolderField(FParametry->DEKatalog);
+    FOperacje->FollowSettings(FParametry);
     new ChildLock(FOperacje);
     // The about window is made when it first opens.
 }
@@ -70,7 +70,7 @@ void showMainWindow()
         FOperacje->move(frame.topLeft());
     }
     FOperacje->show();
-    if (Shared.Adjust.kiosk)
+    if (FOperacje->board()->adjustments().kiosk)
         ChildLock::of(FOperacje)->lock();
 }
 
@@ -79,7 +79,6 @@ void destroyWindows()
     delete FOprogramie;
     delete FParametry;
     delete FOperacje;
-    Shared.reset();
     app::setStartFolder(QString());
 }
 

@@ -38,7 +38,7 @@ void createWindows(const QString &startFolder = QString(),
 // Places the main window centred on the desktop and shows it.
 void showMainWindow();
 
-// Destroys the three windows and resets the shared state (tests only).
+// Destroys the three windows (tests only).
 void destroyWindows();
 
 // The whole program, starting with `startFolder` (empty: the default

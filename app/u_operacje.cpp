@@ -1,27 +1,28 @@
 #include "app/u_operacje.h"
 
 #include "about/u_oprogramie.h"
+#include "app/menu_items.h"
 #include "app/pixel_font.h"
 #include "app/default_folder.h"
 #include "app/sets_menu.h"
-#include "app/shared_state.h"
 #include "app/practice_menu.h"
 #include "app/window_guard.h"
 #include "materials/materials_menu.h"
-#include "board/practice_ui.h"
-#include "board/u_pudlo.h"
+#include "board/board.h"
+#include "board/layout.h"
 #include "recorder/u_nagrywanie.h"
 #include "settings/u_parametry.h"
 #include "ui_u_operacje.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-#include <functional>
 #include <utility>
 
 TFOperacje *FOperacje = nullptr;
@@ -50,30 +51,6 @@ protected:
 
 private:
     QString symbol_;
-};
-
-// Calls a function when the watched widget gets an event of one type: at
-// once, or queued. A call queued from a paint runs once the frame that
-// holds the paint has been handed to the window system.
-class EventHook : public QObject {
-public:
-    EventHook(QObject *parent, QEvent::Type type, Qt::ConnectionType how, std::function<void()> then)
-        : QObject(parent), type_(type), how_(how), then_(std::move(then))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == type_)
-            QMetaObject::invokeMethod(this, then_, how_);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEvent::Type type_;
-    Qt::ConnectionType how_;
-    std::function<void()> then_;
 };
 
 QTimer *makeTimer(QObject *owner, const char *name, int interval, Qt::TimerType type)
@@ -108,9 +85,6 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     MenuItem6 = ui->MenuItem6;
     OProgramie = ui->OProgramie;
     MenuCwiczenie = ui->MenuCwiczenie;
-    Powtarzanie = ui->Powtarzanie;
-    Wskazywanie = ui->Wskazywanie;
-    Czytanie = ui->Czytanie;
     Posluchaj = ui->Posluchaj;
 
     // "Zestawy" after "Ćwiczenie"; "Posłuchaj" stays last.
@@ -146,46 +120,28 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     BReplay->installEventFilter(new IconFitter(BReplay, QStringLiteral(":/kirela/replay.png")));
 
     TimerBelka = makeTimer(this, "TimerBelka", 5000, Qt::CoarseTimer);
-    Timer1 = makeTimer(this, "Timer1", 2800, Qt::PreciseTimer);
-    TimerBReplay = makeTimer(this, "TimerBReplay", 2000, Qt::PreciseTimer);
-    TimerOpozniacz = makeTimer(this, "TimerOpozniacz", 1000, Qt::PreciseTimer);
-    TimerFrameWait = makeTimer(this, "TimerFrameWait", TSoundPlayer::NoFrameMs, Qt::CoarseTimer);
-    TimerFrameWait->setSingleShot(true);
-
-    for (CaptionPanel *tile : tiles())
-        tile->setOnMouseDown([this](QObject *s, Qt::MouseButton b) { P1MouseDown(s, b); });
-    PFull->setOnMouseDown([this](QObject *s, Qt::MouseButton b) { PFullMouseDown(s, b); });
-    connect(BReplay, &QPushButton::clicked, this, &TFOperacje::BReplayClick);
     connect(TimerBelka, &QTimer::timeout, this, &TFOperacje::TimerBelkaTimer);
-    connect(Timer1, &QTimer::timeout, this, &TFOperacje::Timer1Timer);
-    connect(TimerBReplay, &QTimer::timeout, this, &TFOperacje::TimerBReplayTimer);
-    connect(TimerOpozniacz, &QTimer::timeout, this, &TFOperacje::TimerOpozniaczTimer);
-    connect(TimerFrameWait, &QTimer::timeout, this, &TFOperacje::TimerFrameWaitTimer);
-    // The presentation's or the board's frame is out once its paint has been
-    // flushed: a call queued from the paint runs after that.
-    const auto frameOut = [] {
-        if (Shared.Player)
-            Shared.Player->FrameOut();
-    };
-    // The pointer over a tile comes before a press on it: the syllable's
-    // font is looked up then, once for each font, rather than by the
-    // press's paint.
-    const auto pointerOver = [this] { PFull->loadFontAhead(); };
-    for (CaptionPanel *tile : tiles()) {
-        tile->installEventFilter(new EventHook(tile, QEvent::Paint, Qt::QueuedConnection, frameOut));
-        tile->installEventFilter(new EventHook(tile, QEvent::Enter, Qt::DirectConnection, pointerOver));
-    }
-    PFull->installEventFilter(new EventHook(PFull, QEvent::Paint, Qt::QueuedConnection, frameOut));
+
+    // The board and the input it takes: every press goes to it, and it
+    // decides by its phase and its step.
+    board_ = new Board(BoardView{tiles(), PFull, BReplay, clientArea()}, this);
+    for (CaptionPanel *tile : tiles())
+        connect(tile, &CaptionPanel::mouseDown, board_, &Board::P1MouseDown);
+    connect(PFull, &CaptionPanel::mouseDown, board_, &Board::PFullMouseDown);
+    connect(BReplay, &QPushButton::clicked, board_, &Board::BReplayClick);
+    connect(board_, &Board::menuLocked, this, [this](bool locked) {
+        if (locked)
+            LockMenu();
+        else
+            UnlockMenu();
+    });
+    connectPracticeMenu(this);
+
     connect(Parametry, &QAction::triggered, this, &TFOperacje::ParametryClick);
     connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);
     connect(Zestawy, &SetsMenu::folderChosen, this, &TFOperacje::ZestawyFolderChosen);
     connect(Zestawy, &SetsMenu::otherFolderRequested, this, &TFOperacje::ParametryClick);
-    // After the tiles' handlers: the practice step keeps them for its own use.
-    Cwiczenie = new TCwiczenie(this);
-    connectPracticeMenu(this);
     connect(NagrajZestaw, &QAction::triggered, this, &TFOperacje::NagrajZestawClick);
-
-    FormCreate();
 }
 
 TFOperacje::~TFOperacje()
@@ -204,9 +160,13 @@ QWidget *TFOperacje::clientArea() const
     return centralWidget();
 }
 
-void TFOperacje::FormCreate()
+QAction *TFOperacje::stepAction(const QString &title) const
 {
-    Shared.Player = std::make_unique<TSoundPlayer>();
+    for (QAction *item : MenuCwiczenie->actions()) {
+        if (item->objectName() == title)
+            return item;
+    }
+    return nullptr;
 }
 
 void TFOperacje::ParametryClick()
@@ -216,7 +176,7 @@ void TFOperacje::ParametryClick()
     g.moveLeft(geometry().left() + 8);
     FParametry->setGeometry(WindowGuard::onScreen(FParametry, g, this));
     FParametry->exec();
-    Cwiczenie->DialogClosed();
+    board_->DialogClosed();
 }
 
 TFOprogramie *TFOperacje::AboutWindow()
@@ -229,7 +189,7 @@ TFOprogramie *TFOperacje::AboutWindow()
 void TFOperacje::OProgramieClick()
 {
     AboutWindow()->exec();
-    Cwiczenie->DialogClosed();
+    board_->DialogClosed();
 }
 
 void TFOperacje::ZestawyFolderChosen(const QString &folder)
@@ -237,7 +197,20 @@ void TFOperacje::ZestawyFolderChosen(const QString &folder)
     FParametry->DEKatalog->choose(folder);
 }
 
-void TFOperacje::FollowFolderField(DirectoryEdit *field)
+void TFOperacje::FollowSettings(TFParametry *dialog)
+{
+    connect(dialog, &TFParametry::settingsChanged, board_, &Board::setSettings);
+    connect(dialog, &TFParametry::folderChanged, board_, [this](const BoardSettings &settings) {
+        board_->setSettings(settings);
+        board_->WczytajKafelki();
+    });
+    // The dialog's defaults and its first folder came before: taken now.
+    board_->setSettings(dialog->boardSettings());
+    board_->WczytajKafelki();
+    followFolderField(dialog->DEKatalog);
+}
+
+void TFOperacje::followFolderField(DirectoryEdit *field)
 {
     connect(field, &DirectoryEdit::textChanged, Zestawy, &SetsMenu::showFolder);
     Zestawy->showFolder(field->text());
@@ -277,6 +250,61 @@ void TFOperacje::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
     for (QChar ch : text)
-        FormKeyPress(this, ch);
+        board_->FormKeyPress(this, ch);
     QMainWindow::keyPressEvent(event);
+}
+
+void TFOperacje::FormShow()
+{
+    TimerBelka->start();
+    UnlockMenu();
+
+    QSize screen(1366, 768);
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screen = primary->geometry().size();
+    const BoardLayout layout = computeBoardLayout(screen.width(), screen.height());
+
+    const auto all = tiles();
+    for (int i = 0; i < 9; ++i)
+        all[i]->setGeometry(layout.tiles[i]);
+
+    // The window stays fixed in size; its rectangle inside the frame holds
+    // the menu bar and the board below it.
+    setFixedSize(layout.window.size());
+    setGeometry(layout.window);
+
+    BReplay->setGeometry(layout.replay);
+
+    FParametry->RBSmallChange(FParametry->RBMedium);
+    FParametry->RBTimesNewRomanChange(FParametry->RBArial);
+
+    board_->WczytajKafelki();
+}
+
+void TFOperacje::TimerBelkaTimer()
+{
+    setWindowTitle(QString());
+}
+
+namespace {
+
+// The items a presentation greys, all at once.
+void enableLockedItems(TFOperacje *w, bool enabled)
+{
+    setMenuItemsEnabled(w->menuBar(),
+        {w->Parametry, w->OProgramie, w->Zestawy->menuAction(), w->MenuCwiczenie->menuAction(),
+         w->Posluchaj},
+        enabled);
+}
+
+} // namespace
+
+void TFOperacje::LockMenu()
+{
+    enableLockedItems(this, false);
+}
+
+void TFOperacje::UnlockMenu()
+{
+    enableLockedItems(this, true);
 }

@@ -1,22 +1,22 @@
 #pragma once
-// The main window: the board of nine tiles, the presentation panel over it,
-// the menu and the four timers. Its behaviour is spread over the board/
-// sources (layout, captions, presentation, sound delay); this header holds
-// the whole class.
+// The main window: the controls of the board (nine tiles, the presentation
+// panel, the replay button), the menu and the caption timer. What the board
+// does lives in its `Board` (board/board.h), which the window owns: the
+// window hands it the input and greys the menu when it says so.
 
 #include "app/caption_panel.h"
 
 #include <QMainWindow>
 #include <array>
-#include <cstdint>
 #include <memory>
 
+class Board;
 class DirectoryEdit;
 class QAction;
 class QMenu;
 class QPushButton;
-class TCwiczenie;
 class TFOprogramie;
+class TFParametry;
 class QTimer;
 class SetsMenu;
 
@@ -36,30 +36,27 @@ public:
     CaptionPanel *PFull;
     QPushButton *BReplay;
     QAction *Parametry, *MenuItem6, *OProgramie;
-    // "Ćwiczenie" with its three steps, and "Posłuchaj" of "Wskazywanie".
+    // "Ćwiczenie" with an item for each step of the board, and "Posłuchaj".
     QMenu *MenuCwiczenie;
-    QAction *Powtarzanie, *Wskazywanie, *Czytanie, *Posluchaj;
+    QAction *Posluchaj;
     // The menu "Zestawy", after "Ćwiczenie".
     SetsMenu *Zestawy;
     // "Nagraj własny zestaw…" in "Zestawy": the recorder.
     QAction *NagrajZestaw;
-    QTimer *TimerBelka, *Timer1, *TimerBReplay, *TimerOpozniacz;
-    // Does the sound player's work that waits for a frame, when the frame
-    // has not come by then (single shot).
-    QTimer *TimerFrameWait;
-    // The practice step on the board (a child of the window).
-    TCwiczenie *Cwiczenie = nullptr;
+    // Clears the window's caption (keeps firing).
+    QTimer *TimerBelka;
+
+    // The board's behaviour.
+    Board *board() const { return board_; }
+    // The item of "Ćwiczenie" for the step of that title.
+    QAction *stepAction(const QString &title) const;
 
     // P1..P9 in their order.
     std::array<CaptionPanel *, 9> tiles() const;
     // The area below the menu bar that holds the tiles.
     QWidget *clientArea() const;
 
-    // Colour of the presented syllable, 24 bits, blue-green-red (red low).
-    std::uint32_t SyllableColour = 0;
-
-    // Start-up and menu.
-    void FormCreate();
+    // Menu.
     void ParametryClick();
     void OProgramieClick();
     // The about window, made the first time it is asked for: nothing of it
@@ -68,9 +65,10 @@ public:
     // A set chosen in "Zestawy": the settings dialog's folder field takes
     // it as from its own browse button.
     void ZestawyFolderChosen(const QString &folder);
-    // Keeps the checked item of "Zestawy" on the folder that `field` names,
-    // now and after every change of it. Called once the dialog exists.
-    void FollowFolderField(DirectoryEdit *field);
+    // The board follows the settings `dialog` hands over, and the checked
+    // item of "Zestawy" the folder its field names, now and after every
+    // change. Called once the dialog exists.
+    void FollowSettings(TFParametry *dialog);
     // Opens the recorder; a set it saves becomes the board's folder.
     void NagrajZestawClick();
 
@@ -78,26 +76,9 @@ public:
     void FormShow();
     void TimerBelkaTimer();
 
-    // Tile captions and letter case.
-    void WczytajKafelki();
-    void UpperCaseTiles();
-    void RestoreTileCaptions();
-    void FormKeyPress(QObject *sender, QChar key);
-
-    // Presentation cycle.
-    void P1MouseDown(QObject *sender, Qt::MouseButton button);
-    void PFullMouseDown(QObject *sender, Qt::MouseButton button);
-    void Timer1Timer();
-    void BReplayClick();
-    void TimerBReplayTimer();
-    void HideTiles();
-    void ShowTiles();
+    // The items a presentation greys, all at once, and back.
     void LockMenu();
     void UnlockMenu();
-
-    // Sound delay.
-    void TimerOpozniaczTimer();
-    void TimerFrameWaitTimer();
 
     // Whether FormShow has run.
     bool formShown() const { return formShown_; }
@@ -107,7 +88,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void followFolderField(DirectoryEdit *field);
+
     std::unique_ptr<Ui::TFOperacje> ui;
+    Board *board_ = nullptr;
     bool formShown_ = false;
 };
 

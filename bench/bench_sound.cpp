@@ -12,7 +12,7 @@
 // otherwise (its onset is exact to a buffer, 10.7 ms); SDL_AUDIODRIVER set
 // empty lets SDL look for the desktop's sound system as the program does.
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
@@ -124,7 +124,7 @@ public:
 Figures presses(CountingOutput &out, const QString &recording, int times, int playMs, qint64 idleKb)
 {
     Figures f;
-    TSoundPlayer &player = *Shared.Player;
+    TSoundPlayer &player = *FOperacje->board()->Player;
     for (int i = 0; i < times; ++i) {
         resetPeakMemory();
         const int alertsBefore = out.alerts;
@@ -234,6 +234,5 @@ int main(int argc, char **argv)
 
     platform::setSoundOutput(nullptr);
     delete FOperacje;
-    Shared.reset();
     return 0;
 }

@@ -15,9 +15,6 @@ namespace practice {
 // button lets the child check by ear.
 enum class Step { Powtarzanie, Wskazywanie, Czytanie };
 
-// Wait before the sought syllable plays, after the step is chosen and after
-// each return to the board.
-constexpr int CallDelayMs = 1000;
 // How long a tile that was not the one shows so; presses are ignored meanwhile.
 constexpr int WrongPressMs = 700;
 // How long the summary of a round stays unless a press ends it earlier.

@@ -1,49 +1,52 @@
 #include "board/u_pudlo.h"
 
-#include "app/shared_state.h"
-#include "app/u_operacje.h"
 #include "platform/sound.h"
 #include "platform/tempcopy.h"
 
 #include <QTimer>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace {
-
 using Clock = std::chrono::steady_clock;
+} // namespace
 
-
-// Starts copying and playing `player`'s recording, heard at `due` (the
-// epoch for at once), and stops the sound delay.
-void playAt(TSoundPlayer &player, std::optional<Clock::time_point> due)
+// Starts copying and playing the recording, heard at `due` or at once, and
+// stops the sound delay.
+void TSoundPlayer::playAt(Clock::time_point due, bool atOnce)
 {
     try {
-        player.TempCopy = platform::tempCopyPath();
+        TempCopy = platform::tempCopyPath();
         // Copying and decoding go on on a worker thread; the output sounds
         // the alert itself when they fail.
-        if (due)
-            platform::soundOutput().playRecordingAt(player.FileName, player.TempCopy, *due);
+        if (atOnce)
+            platform::soundOutput().playRecording(FileName, TempCopy);
         else
-            platform::soundOutput().playRecording(player.FileName, player.TempCopy);
+            platform::soundOutput().playRecordingAt(FileName, TempCopy, due);
     } catch (...) {
         platform::soundOutput().alert();
     }
-    FOperacje->TimerOpozniacz->stop();
+    delay_->stop();
 }
-
-} // namespace
 
 void TSoundPlayer::Play()
 {
     if (Delayed) {
+        // A sound that does not hold the device (a call on the board) puts
+        // a release still waiting for the board's frame after its own
+        // preparation: the sound then keeps the device open, rather than
+        // the device closing and opening again.
+        const bool releasing = !HoldDevice && Pending == Waiting::Release;
+        if (releasing)
+            Pending = Waiting::Nothing;
         AfterFrame();
+        releaseAfter_ = releasing;
         // QTimer::start would begin the interval again.
-        if (!FOperacje->TimerOpozniacz->isActive()) {
-            FOperacje->TimerOpozniacz->start();
-            Due = Clock::now() + std::chrono::milliseconds(FOperacje->TimerOpozniacz->interval());
+        if (!delay_->isActive()) {
+            holds_ = HoldDevice;
+            delay_->start();
+            Due = Clock::now() + std::chrono::milliseconds(delay_->interval());
         }
         // The device opens within the delay, which has begun already, and
         // the sound is made ready to be heard as the delay ends. Loading the
@@ -59,20 +62,23 @@ void TSoundPlayer::Play()
 void TSoundPlayer::PlayNow()
 {
     AfterFrame();
-    playAt(*this, std::nullopt);
+    playAt({}, true);
 }
 
 void TSoundPlayer::AfterFrame()
 {
     const Waiting work = std::exchange(Pending, Waiting::Nothing);
-    FOperacje->TimerFrameWait->stop();
+    frameWait_->stop();
     if (work == Waiting::Prepare) {
-        platform::soundOutput().hold();
+        if (holds_)
+            platform::soundOutput().hold();
         try {
             platform::soundOutput().prepareRecording(FileName, platform::tempCopyPath(), Due);
         } catch (...) {
             // The end of the delay asks again, and gives the alert then.
         }
+        if (std::exchange(releaseAfter_, false))
+            platform::soundOutput().release();
     } else if (work == Waiting::Release) {
         platform::soundOutput().release();
     }
@@ -82,7 +88,7 @@ void TSoundPlayer::PlayDue()
 {
     AfterFrame();
     // The timer's handler called ahead of time (as tests do) plays at once.
-    playAt(*this, std::min(Due, Clock::now()));
+    playAt(std::min(Due, Clock::now()), false);
 }
 
 void TSoundPlayer::Release()
@@ -91,26 +97,32 @@ void TSoundPlayer::Release()
     waitForFrame(Waiting::Release);
 }
 
+void TSoundPlayer::Cancel()
+{
+    if (!delay_->isActive())
+        return;
+    delay_->stop();
+    if (Pending == Waiting::Prepare) {
+        // Nothing was asked of the output yet but a release, perhaps.
+        Pending = Waiting::Nothing;
+        frameWait_->stop();
+        if (std::exchange(releaseAfter_, false))
+            platform::soundOutput().release();
+        return;
+    }
+    platform::soundOutput().cancelPrepared();
+}
+
 void TSoundPlayer::FrameOut()
 {
     if (Pending == Waiting::Nothing || std::exchange(frameOut_, true))
         return;
-    FOperacje->TimerFrameWait->start(AfterFrameOutMs);
+    frameWait_->start(AfterFrameOutMs);
 }
 
 void TSoundPlayer::waitForFrame(Waiting work)
 {
     Pending = work;
     frameOut_ = false;
-    FOperacje->TimerFrameWait->start(NoFrameMs);
-}
-
-void TFOperacje::TimerOpozniaczTimer()
-{
-    Shared.Player->PlayDue();
-}
-
-void TFOperacje::TimerFrameWaitTimer()
-{
-    Shared.Player->AfterFrame();
+    frameWait_->start(NoFrameMs);
 }

@@ -1,24 +1,36 @@
 #pragma once
 // The sound player: plays a syllable's recording through a temporary copy,
-// at once or when the main window's sound delay ends.
+// at once or when the board's sound delay ends.
 
 #include <QString>
 
 #include <chrono>
 
+class QTimer;
+
 class TSoundPlayer {
 public:
+    // `delay` is the board's TimerOpozniacz, `frameWait` its TimerFrameWait;
+    // the player starts and stops them, their handlers call PlayDue() and
+    // AfterFrame().
+    TSoundPlayer(QTimer *delay, QTimer *frameWait) : delay_(delay), frameWait_(frameWait) {}
+
     // Path of the recording to play; set before Play.
     QString FileName;
     // true: Play only starts the sound delay; false: Play plays at once.
     bool Delayed = false;
-    // Path of the temporary copy, built anew by every PlayNow.
+    // Whether a delayed sound holds the audio device open until Release
+    // (a presentation's does); otherwise the device closes once the sound
+    // has ended (a call on the board).
+    bool HoldDevice = true;
+    // Path of the temporary copy, built anew by every playback (PlayNow
+    // and PlayDue).
     QString TempCopy;
 
     // When the running delay ends (set when TimerOpozniacz starts).
     std::chrono::steady_clock::time_point Due;
 
-    // Starts the main window's TimerOpozniacz when Delayed is set (a delay
+    // Starts the board's TimerOpozniacz when Delayed is set (a delay
     // that runs already goes on unchanged) and leaves opening the audio
     // device and preparing the sound to AfterFrame; otherwise PlayNow.
     void Play();
@@ -51,8 +63,17 @@ public:
     // The board is back: the audio device closes once the sound has ended,
     // asked for by AfterFrame.
     void Release();
+    // The delayed sound is not wanted any more: the delay stops and the
+    // sound it prepared is not heard.
+    void Cancel();
 
 private:
     void waitForFrame(Waiting work);
+    void playAt(std::chrono::steady_clock::time_point due, bool atOnce);
+    QTimer *delay_;
+    QTimer *frameWait_;
+    bool holds_ = true;
+    // A release put off until the delayed sound has been prepared.
+    bool releaseAfter_ = false;
     bool frameOut_ = false;
 };

@@ -61,6 +61,8 @@ SoundOutput::~SoundOutput() = default;
 
 void SoundOutput::prepareRecording(const QString &, const QString &, std::chrono::steady_clock::time_point) {}
 
+void SoundOutput::cancelPrepared() {}
+
 void SoundOutput::playRecordingAt(const QString &recording, const QString &copyPath,
                                   std::chrono::steady_clock::time_point)
 {
@@ -181,7 +183,40 @@ struct SdlSoundOutput::Impl {
         }
     }
 
+    // The newest request is not wanted: dropped before the device's thread
+    // takes it, or taken back from the callback before it starts.
+    void cancelNewest()
+    {
+        // Its alert, if it fails meanwhile, is not given.
+        alerts.newRequest();
+        {
+            const std::lock_guard g(slotMutex);
+            if (slot) {
+                slot.reset();
+                alerts.drop();
+            }
+        }
+        try {
+            thread.post([this] { dropNext(); });
+        } catch (...) {
+            // No thread: nothing of the request was taken either.
+        }
+    }
+
     // --- Device's thread ---
+
+    void dropNext()
+    {
+        if (!device)
+            return;
+        lock();
+        SoundJob *const gone = std::exchange(next, nullptr);
+        sounding.store(soundPending());
+        unlock();
+        if (gone)
+            gone->cancel();
+        closeWhenIdle();
+    }
 
     void takeRequest()
     {
@@ -643,6 +678,13 @@ void SdlSoundOutput::playRecordingAt(const QString &recording, const QString &co
         return;
     }
     d->request(recording, copyPath, due);
+}
+
+void SdlSoundOutput::cancelPrepared()
+{
+    if (!std::exchange(d->prepared, std::nullopt))
+        return;
+    d->cancelNewest();
 }
 
 void SdlSoundOutput::hold()

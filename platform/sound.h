@@ -48,6 +48,10 @@ public:
     // unchanged. By default playRecording().
     virtual void playRecordingAt(const QString &recording, const QString &copyPath,
                                  std::chrono::steady_clock::time_point due);
+    // The sound prepared for a delay that runs is not wanted any more: it
+    // is not started at its due time, and gives no alert (a sound that
+    // plays already goes on). Does nothing by default.
+    virtual void cancelPrepared();
     // The desktop's default alert sound.
     virtual void alert() = 0;
     // A presentation begins: the device opens now, ahead of the sound.
@@ -92,6 +96,7 @@ public:
                           std::chrono::steady_clock::time_point due) override;
     void playRecordingAt(const QString &recording, const QString &copyPath,
                          std::chrono::steady_clock::time_point due) override;
+    void cancelPrepared() override;
     // QApplication::beep().
     void alert() override;
     void hold() override;

@@ -3,7 +3,6 @@
 #include "app/colour.h"
 #include "app/default_folder.h"
 #include "app/pixel_font.h"
-#include "app/u_operacje.h"
 #include "app/window_guard.h"
 #include "ui_u_parametry.h"
 
@@ -75,24 +74,6 @@ constexpr ColourOption ColourOptions[] = {
     {&TFParametry::RBMaroon, 0x000080, 0x000080},
     {&TFParametry::RBRed, 0x0000D9, 0x0000FF},
 };
-
-void applyFontSize(QWidget *w, int points)
-{
-    QFont f = w->font();
-    if (f.pointSize() == points)
-        return;
-    f.setPointSize(points);
-    w->setFont(f);
-}
-
-void applyFontName(QWidget *w, const QString &name)
-{
-    QFont f = w->font();
-    if (f.family() == name && f.families().size() <= 1)
-        return;
-    f.setFamilies({name});
-    w->setFont(f);
-}
 
 } // namespace
 
@@ -170,6 +151,8 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     for (OptionButton *o : {RBTimesNewRoman, RBArial, RBVerdana})
         connect(o, &QAbstractButton::toggled, this, [this, o] { RBTimesNewRomanChange(o); });
     connect(DEKatalog, &DirectoryEdit::textChanged, this, [this] { DEKatalogChange(DEKatalog); });
+    for (QCheckBox *c : {CBNoGlos, CBReplay})
+        connect(c, &QAbstractButton::toggled, this, [this] { announce(); });
 
     FormCreate();
 }
@@ -289,16 +272,28 @@ void TFParametry::RestoreSnapshot()
     RBGreen->setChecked(s.RBGreen);
 }
 
+BoardSettings TFParametry::boardSettings() const
+{
+    BoardSettings s;
+    s.voiceOff = CBNoGlos->isChecked();
+    s.replayButton = CBReplay->isChecked();
+    s.colour = colour_;
+    s.letterPoints = letterPoints_;
+    s.fontName = fontName_;
+    s.syllableDir = syllableDir_;
+    s.recordings = FileListBox1->recordings();
+    return s;
+}
+
 void TFParametry::BOKClick()
 {
-    if (FOperacje) {
-        // A later checked option overwrites an earlier one; with none
-        // checked the colour stays.
-        for (const ColourOption &c : ColourOptions) {
-            if ((this->*c.option)->isChecked())
-                FOperacje->SyllableColour = c.value;
-        }
+    // A later checked option overwrites an earlier one; with none checked
+    // the colour stays.
+    for (const ColourOption &c : ColourOptions) {
+        if ((this->*c.option)->isChecked())
+            colour_ = c.value;
     }
+    announce();
     accept();
 }
 
@@ -321,10 +316,10 @@ void TFParametry::RBSmallChange(QObject *sender)
         points = 42;
     else if (sender == RBBig)
         points = 52;
-    if (points == 0 || !FOperacje)
+    if (points == 0)
         return;
-    for (CaptionPanel *tile : FOperacje->tiles())
-        applyFontSize(tile, points);
+    letterPoints_ = points;
+    announce();
 }
 
 void TFParametry::RBTimesNewRomanChange(QObject *sender)
@@ -336,9 +331,8 @@ void TFParametry::RBTimesNewRomanChange(QObject *sender)
         name = QStringLiteral("Arial");
     else if (sender == RBVerdana)
         name = QStringLiteral("Verdana");
-    if (name.isEmpty() || !FOperacje)
+    if (name.isEmpty())
         return;
-    for (CaptionPanel *tile : FOperacje->tiles())
-        applyFontName(tile, name);
-    applyFontName(FOperacje->PFull, name);
+    fontName_ = name;
+    announce();
 }

@@ -1,15 +1,18 @@
 #pragma once
-// The settings dialog. Its controls are the store of the settings: the board
-// reads the check boxes when it needs them, the size and font options push
-// their values to the tiles as they change, OK hands the colour to the main
-// window, and a change of the folder text scans the folder at once.
+// The settings dialog. Its controls are the store of the settings; what the
+// board needs of them it is handed as one value (BoardSettings) whenever a
+// control changes: the check boxes at once, the size and font as their
+// options push them, the colour when OK is pressed. A change of the folder
+// text scans the folder at once, and the board then loads its tiles.
 
+#include "board/board_settings.h"
 #include "folder/scan.h"
 #include "settings/directory_edit.h"
 #include "settings/file_list_box.h"
 #include "settings/option_button.h"
 
 #include <QDialog>
+#include <cstdint>
 #include <memory>
 
 class QCheckBox;
@@ -80,9 +83,18 @@ public:
     // The name check over the hidden list's entries, in list order.
     folder::NameCheck CheckFileNames() const;
 
+    // What the board needs of the settings now.
+    BoardSettings boardSettings() const;
+
     // Only OK closes the dialog: Escape, the window's close request and
     // anything else that would reject it are refused.
     void reject() override;
+
+signals:
+    // A setting the board uses has changed.
+    void settingsChanged(const BoardSettings &settings);
+    // The folder has been scanned: the board loads its tiles anew.
+    void folderChanged(const BoardSettings &settings);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -93,8 +105,16 @@ private:
     // once, when the dialog is first shown rather than at the start.
     void finishLook();
 
+    void announce() { emit settingsChanged(boardSettings()); }
+
     std::unique_ptr<Ui::TFParametry> ui;
     bool lookFinished_ = false;
+    // What the options last pushed, what OK last confirmed, and the folder
+    // the last scan accepted.
+    int letterPoints_ = 0;
+    QString fontName_;
+    std::uint32_t colour_ = 0;
+    QString syllableDir_;
 };
 
 extern TFParametry *FParametry;

@@ -2,10 +2,10 @@
 // window and of the settings dialog, walked from the top as assistive
 // technology walks it, with the names, roles and states it finds there.
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/u_operacje.h"
 #include "board/layout.h"
-#include "board/practice_ui.h"
+#include "board/step_wskazywanie.h"
 #include "board/summary_panel.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
@@ -88,19 +88,19 @@ void TestAccessibility::tilesAndPresentedSyllable()
     QCOMPARE(tileNames(), QStringList({"ba", "się", "ża"}) + empty);
 
     // SPACE: the names follow the letter case shown.
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
     QCOMPARE(tileNames(), QStringList({"BA", "SIĘ", "ŻA"}) + empty);
 
     // The presented syllable: named as shown, in its own letter case.
-    FOperacje->P1MouseDown(FOperacje->P3, Qt::LeftButton);
+    FOperacje->board()->P1MouseDown(FOperacje->P3, Qt::LeftButton);
     QAccessibleInterface *full = reached(FOperacje, FOperacje->PFull);
     QVERIFY(full);
     QCOMPARE(full->role(), QAccessible::StaticText);
     QCOMPARE(full->text(QAccessible::Name), QStringLiteral("ŻA"));
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
     QCOMPARE(full->text(QAccessible::Name), QStringLiteral("ża"));
     QCOMPARE(tileNames(), QStringList({"BA", "SIĘ", "ŻA"}) + empty);
-    FOperacje->Timer1Timer();
+    FOperacje->board()->Timer1Timer();
 }
 
 void TestAccessibility::replayButton()
@@ -108,8 +108,8 @@ void TestAccessibility::replayButton()
     testsupport::Session session;
     FOperacje->show();
     QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
-    FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
-    FOperacje->Timer1Timer();
+    FOperacje->board()->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+    FOperacje->board()->Timer1Timer();
     QVERIFY(FOperacje->BReplay->isVisible());
 
     QAccessibleInterface *replay = reached(FOperacje, FOperacje->BReplay);
@@ -206,23 +206,23 @@ void TestAccessibility::practiceMenuAndSummary()
 
     // "Wskazywanie": "Posłuchaj" is read out; the tiles keep their own
     // names, so the sought syllable is not given away.
-    FOperacje->Cwiczenie->setRandomSource([](int bound) { return bound - 1; });
-    FOperacje->Wskazywanie->trigger();
+    FOperacje->board()->setRandomSource([](int bound) { return bound - 1; });
+    FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger();
     QCOMPARE(barNames(), QStringList({"Ustawienia", "o programie", "Ćwiczenie", "Zestawy", "Posłuchaj"}));
     QCOMPARE(tileNames(), QStringList({"ba", "ma"}) + QStringList(7, QString()));
 
     // The summary of the round: one text with both lines.
     for (CaptionPanel *tile : {FOperacje->P1, FOperacje->P2}) {
-        FOperacje->Cwiczenie->TileMouseDown(tile, Qt::LeftButton);
-        FOperacje->Timer1Timer();
-        FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+        FOperacje->board()->P1MouseDown(tile, Qt::LeftButton);
+        FOperacje->board()->Timer1Timer();
+        FOperacje->board()->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
     }
-    QVERIFY(FOperacje->Cwiczenie->PBrawo->isVisible());
-    QAccessibleInterface *summary = reached(FOperacje, FOperacje->Cwiczenie->PBrawo);
+    QVERIFY(FOperacje->board()->PBrawo->isVisible());
+    QAccessibleInterface *summary = reached(FOperacje, FOperacje->board()->PBrawo);
     QVERIFY(summary);
     QCOMPARE(summary->role(), QAccessible::StaticText);
     QCOMPARE(summary->text(QAccessible::Name), QStringLiteral("Brawo! Za pierwszym razem: 2 z 2"));
-    FOperacje->Cwiczenie->TimerBrawoTimer();
+    FOperacje->board()->TimerBrawoTimer();
     QCOMPARE(tileNames(), QStringList({"ba", "ma"}) + QStringList(7, QString()));
 }
 

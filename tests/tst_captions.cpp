@@ -1,6 +1,6 @@
 // Tile captions from the folder's list, and the SPACE key's letter case.
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "board/upper_polish.h"
@@ -19,7 +19,7 @@ using testsupport::tileCaptions;
 
 QStringList saved()
 {
-    return QStringList(Shared.SavedCaptions.begin(), Shared.SavedCaptions.end());
+    return QStringList(FOperacje->board()->SavedCaptions.begin(), FOperacje->board()->SavedCaptions.end());
 }
 
 } // namespace
@@ -147,12 +147,12 @@ void TestCaptions::spaceSwitchesTheBoard()
     QCOMPARE(tileCaptions(), written);
 
     QTest::keyClick(FOperacje, Qt::Key_Space);
-    QCOMPARE(Shared.TilesUpper, 1);
+    QCOMPARE(FOperacje->board()->TilesUpper, 1);
     QCOMPARE(tileCaptions(), padded({"ALA", "MA-MA", "SIĘ"}));
     QTest::keyClick(FOperacje, Qt::Key_Space);
-    QCOMPARE(Shared.TilesUpper, 0);
+    QCOMPARE(FOperacje->board()->TilesUpper, 0);
     QCOMPARE(tileCaptions(), written);
-    QCOMPARE(Shared.PresentUpper, 0);
+    QCOMPARE(FOperacje->board()->PresentUpper, 0);
 }
 
 void TestCaptions::otherKeysChangeNothing()
@@ -160,23 +160,23 @@ void TestCaptions::otherKeysChangeNothing()
     const QStringList before = tileCaptions();
     QTest::keyClick(FOperacje, Qt::Key_A);
     QTest::keyClick(FOperacje, Qt::Key_Return);
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char('x'));
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char('x'));
     QCOMPARE(tileCaptions(), before);
-    QCOMPARE(Shared.TilesUpper, 0);
-    QCOMPARE(Shared.PresentUpper, 0);
+    QCOMPARE(FOperacje->board()->TilesUpper, 0);
+    QCOMPARE(FOperacje->board()->PresentUpper, 0);
 }
 
 void TestCaptions::spaceOnEmptyBoardStillSwitches()
 {
     loadFolder({});
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
-    QCOMPARE(Shared.TilesUpper, 1);
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
+    QCOMPARE(FOperacje->board()->TilesUpper, 1);
     QCOMPARE(tileCaptions(), padded({}));
 }
 
 void TestCaptions::reloadWhileUpper()
 {
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
     QCOMPARE(tileCaptions(), padded({"BA", "BE", "BI"}));
 
     // A reload puts the written form up and leaves the flag at 1, so the
@@ -184,42 +184,42 @@ void TestCaptions::reloadWhileUpper()
     loadFolder({"żu.wav", "ko.wav"});
     const QStringList written = padded({"ko", "żu"});
     QCOMPARE(tileCaptions(), written);
-    QCOMPARE(Shared.TilesUpper, 1);
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
-    QCOMPARE(Shared.TilesUpper, 0);
+    QCOMPARE(FOperacje->board()->TilesUpper, 1);
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
+    QCOMPARE(FOperacje->board()->TilesUpper, 0);
     QCOMPARE(tileCaptions(), written);
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
     QCOMPARE(tileCaptions(), padded({"KO", "ŻU"}));
 }
 
 void TestCaptions::spaceSwitchesThePresentedSyllable()
 {
     loadFolder({"Ala.wav", "żółw.wav"});
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
 
     // The board as a press on P2 leaves it: tiles hidden, P2's caption
     // presented in the board's case.
     for (CaptionPanel *tile : FOperacje->tiles())
         tile->hide();
-    Shared.PresentedTile = FOperacje->P2;
-    Shared.PresentUpper = Shared.TilesUpper;
+    FOperacje->board()->PresentedTile = FOperacje->P2;
+    FOperacje->board()->PresentUpper = FOperacje->board()->TilesUpper;
     FOperacje->PFull->setCaption(FOperacje->P2->caption());
     FOperacje->PFull->show();
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("ŻÓŁW"));
 
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
-    QCOMPARE(Shared.PresentUpper, 0);
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
+    QCOMPARE(FOperacje->board()->PresentUpper, 0);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("żółw"));
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("ŻÓŁW"));
     // The hidden board keeps its case and its flag.
-    QCOMPARE(Shared.TilesUpper, 1);
+    QCOMPARE(FOperacje->board()->TilesUpper, 1);
     QCOMPARE(tileCaptions(), padded({"ALA", "ŻÓŁW"}));
 
     // Without a presented tile the written form cannot be found: no change.
-    Shared.PresentedTile = nullptr;
-    FOperacje->FormKeyPress(FOperacje, QLatin1Char(' '));
-    QCOMPARE(Shared.PresentUpper, 0);
+    FOperacje->board()->PresentedTile = nullptr;
+    FOperacje->board()->FormKeyPress(FOperacje, QLatin1Char(' '));
+    QCOMPARE(FOperacje->board()->PresentUpper, 0);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("ŻÓŁW"));
 }
 

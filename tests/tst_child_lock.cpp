@@ -4,7 +4,7 @@
 // "Dostosowanie…" that edits the same options.
 
 #include "app/child_lock.h"
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "board/layout.h"
@@ -45,7 +45,9 @@ struct Kiosk {
                       testsupport::Session::Open::Later)
     {
         session.openWindows();
-        Shared.Adjust.kiosk = true;
+        BoardAdjustments kiosk;
+        kiosk.kiosk = true;
+        FOperacje->board()->setAdjustments(kiosk);
         showMainWindow();
         lock = ChildLock::of(FOperacje);
     }

@@ -3,7 +3,7 @@
 // tiles and the messages, each at its moment; and the end of the program
 // after a bad name, at start and from the open dialog.
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/u_operacje.h"
 #include "platform/folder_picker.h"
 #include "settings/u_parametry.h"
@@ -126,7 +126,7 @@ void TestFolderScan::startScansTheDefaultFolder()
     const QString def = QDir::currentPath() + QStringLiteral("/Zasoby/Zasoby_1");
     QCOMPARE(FParametry->DEKatalog->text(), def);
     QCOMPARE(FParametry->FileListBox1->folder(), def);
-    QCOMPARE(Shared.SyllableDir, def + QLatin1Char('/'));
+    QCOMPARE(FOperacje->board()->settings().syllableDir, def + QLatin1Char('/'));
     const QStringList names{"Ba.wav", "be.wav", "bi.wav"};
     QCOMPARE(FParametry->FileListBox1->entries(), names);
     QCOMPARE(listBoxItems(), names);
@@ -172,13 +172,13 @@ void TestFolderScan::moreThanNine()
     QCOMPARE(m.tiles, firstNine);
     QCOMPARE(m.listed.size(), count);
     QVERIFY(m.okEnabled);
-    QCOMPARE(Shared.SyllableDir, many + QLatin1Char('/'));
+    QCOMPARE(FOperacje->board()->settings().syllableDir, many + QLatin1Char('/'));
 }
 
 void TestFolderScan::folderWithoutRecordings()
 {
     session_->openWindows();
-    const QString before = Shared.SyllableDir;
+    const QString before = FOperacje->board()->settings().syllableDir;
     const QStringList loaded = tileCaptions();
 
     // Nothing here counts: a folder named like a recording, hidden
@@ -203,7 +203,7 @@ void TestFolderScan::folderWithoutRecordings()
     // Once it is dismissed.
     QVERIFY(!FParametry->BOK->isEnabled());
     QCOMPARE(tileCaptions(), padded({}));
-    QCOMPARE(Shared.SyllableDir, before);
+    QCOMPARE(FOperacje->board()->settings().syllableDir, before);
 
     // A folder that does not exist is the same; a good one enables OK again.
     FParametry->DEKatalog->setText(dir(QStringLiteral("missing")));
@@ -219,11 +219,11 @@ void TestFolderScan::trailingDelimiterIsKept()
 {
     session_->openWindows();
     FParametry->DEKatalog->setText(dir(QStringLiteral("Zasoby/Zasoby_2/")));
-    QCOMPARE(Shared.SyllableDir, dir(QStringLiteral("Zasoby/Zasoby_2//")));
+    QCOMPARE(FOperacje->board()->settings().syllableDir, dir(QStringLiteral("Zasoby/Zasoby_2//")));
     QCOMPARE(tileCaptions(), padded({"ko", "ty"}));
     // A relative folder text is taken from the working folder.
     FParametry->DEKatalog->setText(QStringLiteral("Zasoby/Zasoby_1"));
-    QCOMPARE(Shared.SyllableDir, QStringLiteral("Zasoby/Zasoby_1/"));
+    QCOMPARE(FOperacje->board()->settings().syllableDir, QStringLiteral("Zasoby/Zasoby_1/"));
     QCOMPARE(tileCaptions(), padded({"Ba", "be", "bi"}));
 }
 
@@ -349,7 +349,7 @@ void TestFolderScan::startWithoutRecordings()
     // The defaults enable OK last, whatever the scan found.
     QVERIFY(FParametry->BOK->isEnabled());
     QCOMPARE(tileCaptions(), padded({}));
-    QVERIFY(Shared.SyllableDir.isEmpty());
+    QVERIFY(FOperacje->board()->settings().syllableDir.isEmpty());
     windows.reset();
 
     // The message comes before any window is shown, and the start goes on.

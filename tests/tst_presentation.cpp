@@ -1,13 +1,13 @@
 // The presentation cycle: presses, locks, the replay button, SPACE, and the
 // recording that each press asks for.
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/startup.h"
 #include "app/colour.h"
 #include "app/sets_menu.h"
 #include "app/u_operacje.h"
 #include "board/practice.h"
-#include "board/practice_ui.h"
+#include "board/step_wskazywanie.h"
 #include "board/recording.h"
 #include "board/summary_panel.h"
 #include "board/u_pudlo.h"
@@ -24,16 +24,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
-#include <QSet>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <sys/stat.h>
 
 using testsupport::centreOf;
 using testsupport::pressAt;
@@ -59,15 +56,16 @@ private:
     std::function<void(QEvent *)> seen_;
 };
 
-QString board()
+// What the window shows, held against the board's phase: the tiles, the
+// presentation panel, the summary, the replay button (only while open),
+// the pointer, the menu, and each phase's own timer. Empty when all of it
+// agrees.
+QString disagreement()
 {
-    return QStringLiteral("tiles=V full=H handler=A replay=H pointer=S menu=E t1=S tb=S");
-}
-
-// A compact picture of the cycle's state.
-QString snapshot()
-{
+    using P = Board::Phase;
     TFOperacje *w = FOperacje;
+    Board *b = w->board();
+    const P phase = b->phase();
     bool tilesVisible = true, tilesHidden = true;
     for (CaptionPanel *tile : w->tiles()) {
         tilesVisible = tilesVisible && tile->isVisible();
@@ -82,15 +80,48 @@ QString snapshot()
     if (menuEnabled != w->OProgramie->isEnabled()
         || menuEnabled != w->Zestawy->menuAction()->isEnabled())
         return QStringLiteral("menu items disagree");
-    return QStringLiteral("tiles=%1 full=%2 handler=%3 replay=%4 pointer=%5 menu=%6 t1=%7 tb=%8")
-        .arg(tilesVisible ? "V" : tilesHidden ? "H" : "?")
-        .arg(w->PFull->isVisible() ? "V" : "H")
-        .arg(w->PFull->onMouseDown() ? "A" : "D")
-        .arg(w->BReplay->isVisible() ? "V" : "H")
-        .arg(pointerShown ? "S" : "H")
-        .arg(menuEnabled ? "E" : "D")
-        .arg(w->Timer1->isActive() ? "R" : "S")
-        .arg(w->TimerBReplay->isActive() ? "R" : "S");
+
+    const bool tiles = phase == P::Tiles || phase == P::Dimmed;
+    const bool panel = phase == P::Locked || phase == P::Open || phase == P::ReplayLock;
+    const bool pointerHidden = phase == P::Locked || phase == P::ReplayLock;
+    const bool menuLocked = panel || phase == P::Summary;
+    QStringList off;
+    if (tiles ? !tilesVisible : !tilesHidden)
+        off << QStringLiteral("tiles");
+    if (w->PFull->isVisible() != panel)
+        off << QStringLiteral("panel");
+    if (b->PBrawo->isVisible() != (phase == P::Summary))
+        off << QStringLiteral("summary");
+    if (w->BReplay->isVisible() && phase != P::Open)
+        off << QStringLiteral("replay button");
+    if (pointerShown == pointerHidden)
+        off << QStringLiteral("pointer");
+    if (menuEnabled == menuLocked)
+        off << QStringLiteral("menu");
+    const std::pair<QTimer *, P> timers[] = {{b->Timer1, P::Locked},
+                                             {b->TimerBReplay, P::ReplayLock},
+                                             {b->TimerPomylka, P::Dimmed},
+                                             {b->TimerBrawo, P::Summary}};
+    for (const auto &[timer, during] : timers) {
+        if (timer->isActive() != (phase == during))
+            off << timer->objectName();
+    }
+    if (off.isEmpty())
+        return QString();
+    return QStringLiteral("%1 disagree with the phase %2").arg(off.join(QStringLiteral(", ")), Board::phaseName(phase));
+}
+
+// The board's phase, once the window agrees with it; an open presentation
+// says whether it offers the replay button.
+QString snapshot()
+{
+    const QString off = disagreement();
+    if (!off.isEmpty())
+        return off;
+    const Board::Phase phase = FOperacje->board()->phase();
+    if (phase == Board::Phase::Open && !FOperacje->BReplay->isVisible())
+        return QStringLiteral("open, no replay button");
+    return Board::phaseName(phase);
 }
 
 // The sound output of the tests that also notes which syllable each
@@ -98,32 +129,42 @@ QString snapshot()
 class HeardOutput : public testsupport::RecordingOutput {
 public:
     QStringList heard;
+    // The syllables prepared for a delay, with their due times, and how
+    // often a prepared one was taken back.
+    QList<QPair<QString, std::chrono::steady_clock::time_point>> prepared;
+    int cancels = 0;
     void playRecording(const QString &recording, const QString &copyPath) override
     {
         heard << QFileInfo(recording).completeBaseName();
         RecordingOutput::playRecording(recording, copyPath);
     }
+    void prepareRecording(const QString &recording, const QString &,
+                          std::chrono::steady_clock::time_point due) override
+    {
+        prepared.append({QFileInfo(recording).completeBaseName(), due});
+    }
+    void cancelPrepared() override { ++cancels; }
 };
 
 // The step's menu item, by its one-letter name in the tables.
 QAction *stepItem(const QString &letter)
 {
-    return letter == QLatin1String("W")   ? FOperacje->Wskazywanie
-        : letter == QLatin1String("C") ? FOperacje->Czytanie
-                                        : FOperacje->Powtarzanie;
+    return FOperacje->stepAction(letter == QLatin1String("W")   ? QStringLiteral("Wskazywanie")
+                                 : letter == QLatin1String("C") ? QStringLiteral("Czytanie")
+                                                                : QStringLiteral("Powtarzanie"));
 }
 
 QString stepLetter()
 {
-    switch (FOperacje->Cwiczenie->step()) {
-    case practice::Step::Wskazywanie:
-        return QStringLiteral("W");
-    case practice::Step::Czytanie:
-        return QStringLiteral("C");
-    case practice::Step::Powtarzanie:
-        break;
-    }
-    return QStringLiteral("P");
+    const QString title = FOperacje->board()->step()->title();
+    return title == QLatin1String("Powtarzanie") ? QStringLiteral("P") : title.left(1);
+}
+
+// The round of "Wskazywanie".
+const practice::Round &findRound()
+{
+    return static_cast<WskazywanieStep *>(FOperacje->board()->stepNamed(QStringLiteral("Wskazywanie")))
+        ->round();
 }
 
 // Calls `timer`'s handler as the event loop would: only while it runs.
@@ -181,18 +222,15 @@ private slots:
     void findStep();
     void findStepNeedsTheVoice();
     void findStepTimings();
-    void roundOrder_data();
-    void roundOrder();
-    void roundsFromASeed();
-    void findRecording_data();
-    void findRecording();
-    void findRecordingSkipsWhatIsNoFile();
     void colour();
     void blankPointer_data();
     void blankPointer();
     void lockedMenuDrawnAsItemByItem();
 
 private:
+    // Does one step of a table, as a person or the event loop would.
+    void run(const QString &step);
+
     HeardOutput sound_;
     std::unique_ptr<testsupport::Session> session_;
 };
@@ -228,106 +266,138 @@ void TestPresentation::cleanup()
 
 void TestPresentation::cycle_data()
 {
-    const QString locked = QStringLiteral("tiles=H full=V handler=D replay=H pointer=H menu=D t1=R tb=S");
-    const QString open = QStringLiteral("tiles=H full=V handler=A replay=V pointer=S menu=D t1=S tb=S");
-    const QString openNoButton = QStringLiteral("tiles=H full=V handler=A replay=H pointer=S menu=D t1=S tb=S");
-    const QString replayLock = QStringLiteral("tiles=H full=V handler=D replay=H pointer=H menu=D t1=S tb=R");
+    const QString board = QStringLiteral("board");
+    const QString locked = QStringLiteral("locked");
+    const QString open = QStringLiteral("open");
+    const QString openNoButton = QStringLiteral("open, no replay button");
+    const QString replayLock = QStringLiteral("replayLock");
 
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("states");
 
     QTest::newRow("press, lock ignores presses, tick, return")
         << QStringList{"tile 2 left", "full left", "tile 5 left", "tick1", "full left"}
-        << QStringList{locked, locked, locked, open, board()};
+        << QStringList{locked, locked, locked, open, board};
     QTest::newRow("right and middle buttons act like the left")
         << QStringList{"tile 1 right", "tick1", "full middle"}
-        << QStringList{locked, open, board()};
+        << QStringList{locked, open, board};
     QTest::newRow("double press presents once")
         << QStringList{"tile 3 double", "tick1", "full left"}
-        << QStringList{locked, open, board()};
+        << QStringList{locked, open, board};
     QTest::newRow("replay button locks again")
         << QStringList{"tile 1 left", "tick1", "replay", "full left", "tickReplay", "replay",
                        "tickReplay", "full left"}
-        << QStringList{locked, open, replayLock, replayLock, open, replayLock, open, board()};
+        << QStringList{locked, open, replayLock, replayLock, open, replayLock, open, board};
     QTest::newRow("no replay button when unticked")
         << QStringList{"noReplayButton", "tile 1 left", "tick1", "full left"}
-        << QStringList{board(), locked, openNoButton, board()};
+        << QStringList{board, locked, openNoButton, board};
     QTest::newRow("voice off still locks")
         << QStringList{"voiceOff", "tile 1 left", "tick1", "replay", "tickReplay", "full left"}
-        << QStringList{board(), locked, open, replayLock, open, board()};
+        << QStringList{board, locked, open, replayLock, open, board};
     QTest::newRow("space during a presentation keeps the state")
         << QStringList{"tile 1 left", "space", "tick1", "space", "full left"}
-        << QStringList{locked, locked, open, open, board()};
+        << QStringList{locked, locked, open, open, board};
     QTest::newRow("a press right after the return starts a new presentation")
         << QStringList{"tile 1 left", "tick1", "full left", "tile 1 left"}
-        << QStringList{locked, open, board(), locked};
+        << QStringList{locked, open, board, locked};
     QTest::newRow("Czytanie: silent at the delay, replay button after the lock")
         << QStringList{"step C", "noReplayButton", "tile 1 left", "tickDelay", "heard 0", "tick1",
                        "replay", "heard 1", "tickReplay", "full left"}
-        << QStringList{board(), board(), locked, locked, locked, open, replayLock, replayLock, open,
-                       board()};
+        << QStringList{board, board, locked, locked, locked, open, replayLock, replayLock, open,
+                       board};
     QTest::newRow("Czytanie with the voice off: the replay button is silent")
         << QStringList{"step C", "voiceOff", "tile 2 left", "tick1", "replay", "heard 0", "tickReplay",
                        "space", "full left"}
-        << QStringList{board(), board(), locked, open, replayLock, replayLock, open, open, board()};
+        << QStringList{board, board, locked, open, replayLock, replayLock, open, open, board};
     QTest::newRow("back to Powtarzanie: the recording after the delay")
         << QStringList{"step C", "step P", "noReplayButton", "tile 1 left", "tickDelay", "heard 1",
                        "tick1", "full left"}
-        << QStringList{board(), board(), board(), locked, locked, locked, openNoButton, board()};
+        << QStringList{board, board, board, locked, locked, locked, openNoButton, board};
+}
+
+void TestPresentation::run(const QString &step)
+{
+    const QStringList w = step.split(QLatin1Char(' '));
+    const QString &what = w[0];
+    Board *b = FOperacje->board();
+    const auto button = [&](int at) {
+        const QString name = w.value(at);
+        return name == QLatin1String("right")    ? Qt::RightButton
+            : name == QLatin1String("middle") ? Qt::MiddleButton
+                                               : Qt::LeftButton;
+    };
+    if (what == QLatin1String("tile")) {
+        const QPoint at = centreOf(FOperacje->tiles()[w[1].toInt() - 1]);
+        if (w.value(2) == QLatin1String("double"))
+            QTest::mouseDClick(FOperacje->windowHandle(), Qt::LeftButton, {}, at);
+        else
+            pressAt(at, button(2));
+    } else if (what == QLatin1String("full")) {
+        pressAt(centreOf(FOperacje->PFull), button(1));
+    } else if (what == QLatin1String("summary")) {
+        pressAt(centreOf(b->PBrawo), button(1));
+    } else if (what == QLatin1String("replay")) {
+        QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
+    } else if (what == QLatin1String("space")) {
+        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
+    } else if (what == QLatin1String("enter")) {
+        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Return);
+    } else if (what == QLatin1String("posluchaj")) {
+        FOperacje->Posluchaj->trigger();
+    } else if (what == QLatin1String("voiceOff")) {
+        FParametry->CBNoGlos->setChecked(true);
+    } else if (what == QLatin1String("noReplayButton")) {
+        FParametry->CBReplay->setChecked(false);
+    } else if (what == QLatin1String("step")) {
+        stepItem(w[1])->trigger();
+        QCOMPARE(stepLetter(), w[1]);
+    } else if (what == QLatin1String("folder")) {
+        // As the settings dialog's folder field reports a new folder.
+        FParametry->DEKatalog->setText(session_->path() + QStringLiteral("/Zasoby/") + w[1]);
+    } else if (what == QLatin1String("closed")) {
+        b->DialogClosed();
+    } else if (what == QLatin1String("heard")) {
+        QCOMPARE(sound_.paths.size(), w[1].toInt());
+    } else {
+        // The timers, ticked only while they run.
+        const std::pair<const char *, std::pair<QTimer *, void (Board::*)()>> ticks[] = {
+            {"tick1", {b->Timer1, &Board::Timer1Timer}},
+            {"tickReplay", {b->TimerBReplay, &Board::TimerBReplayTimer}},
+            {"tickDelay", {b->TimerOpozniacz, &Board::TimerOpozniaczTimer}},
+            {"tickWrong", {b->TimerPomylka, &Board::TimerPomylkaTimer}},
+            {"tickBrawo", {b->TimerBrawo, &Board::TimerBrawoTimer}}};
+        for (const auto &[name, timer] : ticks) {
+            if (what == QLatin1String(name)) {
+                tick(timer.first, [b, handler = timer.second] { (b->*handler)(); });
+                return;
+            }
+        }
+        // The call is heard through the sound delay, as a press's sound.
+        if (what == QLatin1String("tickCall")) {
+            if (b->callPending())
+                tick(b->TimerOpozniacz, [b] { b->TimerOpozniaczTimer(); });
+            return;
+        }
+        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
 }
 
 void TestPresentation::cycle()
 {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, states);
-    QCOMPARE(snapshot(), board());
-    const auto tiles = FOperacje->tiles();
+    QCOMPARE(snapshot(), QStringLiteral("board"));
     const int countBefore = platform::cursorCount();
 
     for (int i = 0; i < steps.size(); ++i) {
-        const QStringList w = steps[i].split(QLatin1Char(' '));
-        const QString &what = w[0];
-        auto button = [&](const QString &name) {
-            return name == QLatin1String("right")    ? Qt::RightButton
-                : name == QLatin1String("middle") ? Qt::MiddleButton
-                                                   : Qt::LeftButton;
-        };
-        if (what == QLatin1String("tile")) {
-            const QPoint at = centreOf(tiles[w[1].toInt() - 1]);
-            if (w[2] == QLatin1String("double")) {
-                QTest::mouseDClick(FOperacje->windowHandle(), Qt::LeftButton, {}, at);
-            } else {
-                pressAt(at, button(w[2]));
-            }
-        } else if (what == QLatin1String("full")) {
-            pressAt(centreOf(FOperacje->PFull), button(w[1]));
-        } else if (what == QLatin1String("tick1")) {
-            FOperacje->Timer1Timer();
-        } else if (what == QLatin1String("tickReplay")) {
-            FOperacje->TimerBReplayTimer();
-        } else if (what == QLatin1String("replay")) {
-            QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
-        } else if (what == QLatin1String("space")) {
-            QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
-        } else if (what == QLatin1String("voiceOff")) {
-            FParametry->CBNoGlos->setChecked(true);
-        } else if (what == QLatin1String("noReplayButton")) {
-            FParametry->CBReplay->setChecked(false);
-        } else if (what == QLatin1String("step")) {
-            stepItem(w[1])->trigger();
-            QCOMPARE(stepLetter(), w[1]);
-        } else if (what == QLatin1String("tickDelay")) {
-            tick(FOperacje->TimerOpozniacz, [] { FOperacje->TimerOpozniaczTimer(); });
-        } else if (what == QLatin1String("heard")) {
-            QCOMPARE(sound_.paths.size(), w[1].toInt());
-        } else {
-            QFAIL(qPrintable(QStringLiteral("unknown step ") + steps[i]));
-        }
+        run(steps[i]);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(snapshot(), states[i]);
         if (FOperacje->PFull->isVisible())
             QCOMPARE(FOperacje->PFull->geometry(), FOperacje->clientArea()->rect());
     }
-    if (snapshot() == board())
+    if (snapshot() == QLatin1String("board"))
         QCOMPARE(platform::cursorCount(), countBefore);
 }
 
@@ -335,21 +405,21 @@ void TestPresentation::readingStep()
 {
     // The menu in "Czytanie" keeps every tile's own syllable and presents
     // it in silence; the replay button plays it through the temporary copy.
-    FOperacje->Czytanie->trigger();
-    QVERIFY(FOperacje->Czytanie->isChecked());
-    QVERIFY(!FOperacje->Powtarzanie->isChecked());
+    FOperacje->stepAction(QStringLiteral("Czytanie"))->trigger();
+    QVERIFY(FOperacje->stepAction(QStringLiteral("Czytanie"))->isChecked());
+    QVERIFY(!FOperacje->stepAction(QStringLiteral("Powtarzanie"))->isChecked());
     QVERIFY(!FOperacje->Posluchaj->isVisible());
     pressAt(centreOf(FOperacje->P2), Qt::LeftButton);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("ma"));
-    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
+    QVERIFY(!FOperacje->board()->TimerOpozniacz->isActive());
     QVERIFY(!FOperacje->MenuCwiczenie->menuAction()->isEnabled());
-    FOperacje->Timer1Timer();
+    FOperacje->board()->Timer1Timer();
     QVERIFY(sound_.paths.isEmpty());
     QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
     QCOMPARE(sound_.heard, QStringList{"ma"});
     QCOMPARE(sound_.paths, QStringList{session_->path() + QStringLiteral("/temp/kopia_ansii.xxx")});
-    QVERIFY(FOperacje->TimerBReplay->isActive());
-    FOperacje->TimerBReplayTimer();
+    QVERIFY(FOperacje->board()->TimerBReplay->isActive());
+    FOperacje->board()->TimerBReplayTimer();
     pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
     QVERIFY(FOperacje->MenuCwiczenie->menuAction()->isEnabled());
     QVERIFY(FOperacje->P2->isVisible());
@@ -363,16 +433,17 @@ namespace {
 // the running timers (call, wrong press, summary) and the menu.
 QString findSnapshot(QStringList &heard)
 {
+    using P = Board::Phase;
     TFOperacje *w = FOperacje;
-    TCwiczenie *c = w->Cwiczenie;
-    QString view = QStringLiteral("?");
-    if (!c->PBrawo->isHidden() && w->PFull->isHidden() && w->P1->isHidden())
-        view = QStringLiteral("summary(%1)").arg(c->PBrawo->line());
-    else if (!w->PFull->isHidden() && w->P1->isHidden() && c->PBrawo->isHidden())
-        view = QStringLiteral("full");
-    else if (w->PFull->isHidden() && !w->P1->isHidden() && c->PBrawo->isHidden())
-        view = QStringLiteral("board");
-    const int sought = c->round().sought();
+    Board *b = w->board();
+    const QString off = disagreement();
+    if (!off.isEmpty())
+        return off;
+    const P phase = b->phase();
+    const QString view = phase == P::Summary                       ? QStringLiteral("summary(%1)").arg(b->PBrawo->line())
+        : phase == P::Tiles || phase == P::Dimmed ? QStringLiteral("board")
+                                                  : QStringLiteral("full");
+    const int sought = findRound().sought();
     QString dimmed = QStringLiteral("-");
     const auto tiles = w->tiles();
     for (std::size_t k = 0; k < tiles.size(); ++k) {
@@ -381,12 +452,11 @@ QString findSnapshot(QStringList &heard)
     }
     const QString said = heard.isEmpty() ? QStringLiteral("-") : heard.join(QLatin1Char(','));
     heard.clear();
-    const auto run = [](QTimer *t) { return t->isActive() ? "R" : "S"; };
+    const auto runs = [](QTimer *t) { return t->isActive() ? "R" : "S"; };
     return QStringLiteral("step=%1 view=%2 sought=%3 dim=%4 heard=%5 call=%6 wrong=%7 brawo=%8 menu=%9")
-        .arg(stepLetter(), view,
-             sought < 0 ? QStringLiteral("-") : Shared.SavedCaptions[std::size_t(sought)], dimmed,
-             said, QLatin1String(run(c->TimerPosluchaj)), QLatin1String(run(c->TimerPomylka)),
-             QLatin1String(run(c->TimerBrawo)),
+        .arg(stepLetter(), view, sought < 0 ? QStringLiteral("-") : b->savedCaption(sought), dimmed, said,
+             QLatin1String(b->callPending() ? "R" : "S"), QLatin1String(runs(b->TimerPomylka)),
+             QLatin1String(runs(b->TimerBrawo)),
              w->MenuCwiczenie->menuAction()->isEnabled() ? QStringLiteral("E") : QStringLiteral("D"));
 }
 
@@ -495,48 +565,17 @@ void TestPresentation::findStep()
     QFETCH(QStringList, states);
     writeDistinctRecordings(session_->path() + QStringLiteral("/Zasoby/Zasoby_2"),
                             {QStringLiteral("ko.wav"), QStringLiteral("ty.wav")});
-    FOperacje->Cwiczenie->setRandomSource(scripted(draws));
+    Board *b = FOperacje->board();
+    b->setRandomSource(scripted(draws));
     // The table ticks every timer itself, whatever the machine's pace.
-    for (QTimer *t : {FOperacje->Timer1, FOperacje->TimerOpozniacz, FOperacje->Cwiczenie->TimerPosluchaj,
-                      FOperacje->Cwiczenie->TimerPomylka, FOperacje->Cwiczenie->TimerBrawo})
+    for (QTimer *t : {b->Timer1, b->TimerOpozniacz, b->TimerPomylka, b->TimerBrawo})
         t->setInterval(3600 * 1000);
-    const auto tiles = FOperacje->tiles();
     const int countBefore = platform::cursorCount();
 
     for (int i = 0; i < steps.size(); ++i) {
-        const QStringList w = steps[i].split(QLatin1Char(' '));
-        const QString &what = w[0];
-        TCwiczenie *c = FOperacje->Cwiczenie;
-        if (what == QLatin1String("step")) {
-            stepItem(w[1])->trigger();
-        } else if (what == QLatin1String("tile")) {
-            pressAt(centreOf(tiles[w[1].toInt() - 1]), Qt::LeftButton);
-        } else if (what == QLatin1String("full")) {
-            pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
-        } else if (what == QLatin1String("summary")) {
-            pressAt(centreOf(c->PBrawo), Qt::LeftButton);
-        } else if (what == QLatin1String("tick1")) {
-            tick(FOperacje->Timer1, [] { FOperacje->Timer1Timer(); });
-        } else if (what == QLatin1String("tickDelay")) {
-            tick(FOperacje->TimerOpozniacz, [] { FOperacje->TimerOpozniaczTimer(); });
-        } else if (what == QLatin1String("tickCall")) {
-            tick(c->TimerPosluchaj, [c] { c->TimerPosluchajTimer(); });
-        } else if (what == QLatin1String("tickWrong")) {
-            tick(c->TimerPomylka, [c] { c->TimerPomylkaTimer(); });
-        } else if (what == QLatin1String("tickBrawo")) {
-            tick(c->TimerBrawo, [c] { c->TimerBrawoTimer(); });
-        } else if (what == QLatin1String("posluchaj")) {
-            FOperacje->Posluchaj->trigger();
-        } else if (what == QLatin1String("enter")) {
-            QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Return);
-        } else if (what == QLatin1String("folder")) {
-            // As the settings dialog's folder field reports a new folder.
-            FParametry->DEKatalog->setText(session_->path() + QStringLiteral("/Zasoby/") + w[1]);
-        } else if (what == QLatin1String("closed")) {
-            c->DialogClosed();
-        } else {
-            QFAIL(qPrintable(QStringLiteral("unknown step ") + steps[i]));
-        }
+        run(steps[i]);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(findSnapshot(sound_.heard), states[i]);
     }
     // Every tile keeps its syllable and its place; the pointer is as found
@@ -550,138 +589,136 @@ void TestPresentation::findStepNeedsTheVoice()
 {
     // Refused with the voice off, from either other step; nothing changes.
     FParametry->CBNoGlos->setChecked(true);
-    for (QAction *from : {FOperacje->Powtarzanie, FOperacje->Czytanie}) {
+    for (QAction *from : {FOperacje->stepAction(QStringLiteral("Powtarzanie")), FOperacje->stepAction(QStringLiteral("Czytanie"))}) {
         from->trigger();
         session_->log.messages.clear();
-        FOperacje->Wskazywanie->trigger();
+        FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger();
         QCOMPARE(session_->log.messages.size(), 1);
         QCOMPARE(session_->log.messages[0].title, QStringLiteral("Kirela"));
         QCOMPARE(session_->log.messages[0].text,
                  QStringLiteral("Wskazywanie potrzebuje głosu. Odznacz „wyłącz głos” w Ustawieniach."));
         QVERIFY(from->isChecked());
-        QVERIFY(!FOperacje->Wskazywanie->isChecked());
+        QVERIFY(!FOperacje->stepAction(QStringLiteral("Wskazywanie"))->isChecked());
         QVERIFY(!FOperacje->Posluchaj->isVisible());
-        QVERIFY(!FOperacje->Cwiczenie->TimerPosluchaj->isActive());
+        QVERIFY(!FOperacje->board()->callPending());
     }
 
     // Settings confirmed with the voice off while finding: back to
     // Powtarzanie, with the board's own presses.
     FParametry->CBNoGlos->setChecked(false);
-    FOperacje->Wskazywanie->trigger();
-    QVERIFY(FOperacje->Wskazywanie->isChecked());
+    FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger();
+    QVERIFY(FOperacje->stepAction(QStringLiteral("Wskazywanie"))->isChecked());
     QVERIFY(FOperacje->Posluchaj->isVisible());
     QTimer::singleShot(0, FParametry, [] {
         FParametry->CBNoGlos->setChecked(true);
         FParametry->BOKClick();
     });
     FOperacje->ParametryClick();
-    QVERIFY(FOperacje->Powtarzanie->isChecked());
-    QVERIFY(!FOperacje->Wskazywanie->isChecked());
-    QCOMPARE(FOperacje->Cwiczenie->step(), practice::Step::Powtarzanie);
+    QVERIFY(FOperacje->stepAction(QStringLiteral("Powtarzanie"))->isChecked());
+    QVERIFY(!FOperacje->stepAction(QStringLiteral("Wskazywanie"))->isChecked());
+    QCOMPARE(FOperacje->board()->step()->title(), QStringLiteral("Powtarzanie"));
     QVERIFY(!FOperacje->Posluchaj->isVisible());
-    QVERIFY(!FOperacje->Cwiczenie->TimerPosluchaj->isActive());
+    QVERIFY(!FOperacje->board()->callPending());
     pressAt(centreOf(FOperacje->P3), Qt::LeftButton);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("źle"));
     QCOMPARE(session_->log.messages.size(), 1);
 
     // With the voice on, the settings closing is a return to the board: the
     // sought syllable follows a second later.
-    FOperacje->Timer1Timer();
+    FOperacje->board()->Timer1Timer();
     pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
     FParametry->CBNoGlos->setChecked(false);
-    FOperacje->Wskazywanie->trigger();
-    FOperacje->Cwiczenie->TimerPosluchaj->stop();
+    FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger();
+    FOperacje->board()->stopCall();
     QTimer::singleShot(0, FParametry, [] { FParametry->BOKClick(); });
     FOperacje->ParametryClick();
-    QVERIFY(FOperacje->Wskazywanie->isChecked());
-    QVERIFY(FOperacje->Cwiczenie->TimerPosluchaj->isActive());
+    QVERIFY(FOperacje->stepAction(QStringLiteral("Wskazywanie"))->isChecked());
+    QVERIFY(FOperacje->board()->callPending());
 }
 
 void TestPresentation::findStepTimings()
 {
-    TCwiczenie *c = FOperacje->Cwiczenie;
-    QCOMPARE(c->TimerPosluchaj->interval(), 1000);
+    using Clock = std::chrono::steady_clock;
+    Board *c = FOperacje->board();
+    QCOMPARE(c->TimerOpozniacz->interval(), 1000);
     QCOMPARE(c->TimerPomylka->interval(), 700);
     QCOMPARE(c->TimerBrawo->interval(), 4000);
-    for (QTimer *t : {c->TimerPosluchaj, c->TimerPomylka, c->TimerBrawo})
+    for (QTimer *t : {c->TimerOpozniacz, c->TimerPomylka, c->TimerBrawo})
         QVERIFY(!t->isActive());
+    QVERIFY(!c->callPending());
     // Every start begins with Powtarzanie.
-    QVERIFY(FOperacje->Powtarzanie->isChecked());
-    QCOMPARE(c->step(), practice::Step::Powtarzanie);
-}
+    QVERIFY(FOperacje->stepAction(QStringLiteral("Powtarzanie"))->isChecked());
+    QCOMPARE(c->step()->title(), QStringLiteral("Powtarzanie"));
 
-void TestPresentation::roundOrder_data()
-{
-    QTest::addColumn<QList<int>>("items");
-    QTest::addColumn<int>("avoid");
-    QTest::addColumn<QList<int>>("draws");
-    QTest::addColumn<QList<int>>("order");
-
-    QTest::newRow("highest draws keep the order") << QList<int>{0, 1, 2} << -1 << QList<int>{} << QList<int>{0, 1, 2};
-    QTest::newRow("lowest draws") << QList<int>{0, 1, 2} << -1 << QList<int>{0, 0} << QList<int>{1, 2, 0};
-    QTest::newRow("the one to avoid moves away from the start")
-        << QList<int>{0, 1, 2} << 1 << QList<int>{0, 0, 1} << QList<int>{0, 2, 1};
-    QTest::newRow("the one to avoid elsewhere changes nothing")
-        << QList<int>{0, 1, 2} << 0 << QList<int>{0, 0} << QList<int>{1, 2, 0};
-    QTest::newRow("a board of one starts with it anyway") << QList<int>{4} << 4 << QList<int>{} << QList<int>{4};
-    QTest::newRow("two: the other first") << QList<int>{3, 7} << 3 << QList<int>{} << QList<int>{7, 3};
-    QTest::newRow("nothing to seek") << QList<int>{} << 2 << QList<int>{} << QList<int>{};
-}
-
-void TestPresentation::roundOrder()
-{
-    QFETCH(QList<int>, items);
-    QFETCH(int, avoid);
-    QFETCH(QList<int>, draws);
-    QFETCH(QList<int>, order);
-    QCOMPARE(practice::roundOrder(items, avoid, scripted(draws)), order);
-}
-
-void TestPresentation::roundsFromASeed()
-{
-    // Rounds over eight syllables from a seeded source: each a shuffle of
-    // all of them, none starting with the one that ended the round before,
-    // the same for the same seed; the counts follow the wrong presses.
-    const QList<int> items{0, 1, 2, 4, 5, 6, 7, 8};
-    auto rounds = [&](quint32 seed) {
-        auto generator = std::make_shared<QRandomGenerator>(seed);
-        const practice::RandomSource random = [generator](int bound) {
-            return int(generator->bounded(bound));
-        };
-        practice::Round round;
-        QList<QList<int>> orders;
-        int lastEnded = -1;
-        for (int r = 0; r < 200; ++r) {
-            round.begin(items, random);
-            orders << round.order();
-            QList<int> sorted = round.order();
-            std::sort(sorted.begin(), sorted.end());
-            if (sorted != items || round.order().first() == lastEnded)
-                return QList<QList<int>>();
-            // A wrong press before every third syllable.
-            for (int i = 0; i < items.size(); ++i) {
-                if (i % 3 == 0 && round.press(round.sought() == 0 ? 1 : 0) != practice::Round::Answer::Wrong)
-                    return QList<QList<int>>();
-                if (round.press(round.sought()) != practice::Round::Answer::Found)
-                    return QList<QList<int>>();
-            }
-            if (!round.over() || round.firstTime() != 5 || round.size() != 8
-                || round.press(0) != practice::Round::Answer::Ignored)
-                return QList<QList<int>>();
-            lastEnded = round.order().last();
-        }
-        return orders;
+    // Every call is due the sound delay after its moment, through the same
+    // preparation as a press's sound: after the step is chosen, after a
+    // return to the board, after the summary is left by a press. The
+    // table's own pace must not run the timers: an hour's delay.
+    for (QTimer *t : {c->Timer1, c->TimerOpozniacz, c->TimerBrawo})
+        t->setInterval(3600 * 1000);
+    const auto delay = std::chrono::milliseconds(c->TimerOpozniacz->interval());
+    Clock::time_point before;
+    const auto act = [&](const std::function<void()> &what) {
+        before = Clock::now();
+        what();
     };
-    const QList<QList<int>> first = rounds(19);
-    QCOMPARE(first.size(), 200);
-    QCOMPARE(rounds(19), first);
-    QVERIFY(rounds(20) != first);
-    // The orders differ from round to round.
-    QVERIFY(QSet<QList<int>>(first.begin(), first.end()).size() > 150);
+    // The newest preparation: of `syllable`, due the delay after the act.
+    const auto dueAfterAct = [&](const QString &syllable) {
+        const Clock::time_point after = Clock::now();
+        c->TimerFrameWaitTimer(); // the frame's wait, over
+        if (sound_.prepared.isEmpty())
+            return QStringLiteral("nothing prepared");
+        const auto [what, due] = sound_.prepared.takeLast();
+        if (what != syllable)
+            return QStringLiteral("prepared ") + what;
+        if (due < before + delay || due > after + delay)
+            return QStringLiteral("due %1 ms after the act")
+                .arg(std::chrono::duration_cast<std::chrono::milliseconds>(due - before).count());
+        return QString();
+    };
 
-    // The summary's words.
-    QCOMPARE(practice::summaryTitle(), QStringLiteral("Brawo!"));
-    QCOMPARE(practice::summaryCount(5, 8), QStringLiteral("Za pierwszym razem: 5 z 8"));
+    c->setRandomSource(scripted({}));
+    act([] { FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger(); });
+    QVERIFY(c->callPending());
+    QCOMPARE(dueAfterAct(QStringLiteral("ba")), QString());
+    // A wrong press takes the call back; the syllable follows the dimming
+    // at once.
+    pressAt(centreOf(FOperacje->P2), Qt::LeftButton);
+    QVERIFY(!c->callPending());
+    QCOMPARE(sound_.cancels, 1);
+    c->TimerPomylkaTimer();
+    QCOMPARE(sound_.heard, QStringList{QStringLiteral("ba")});
+    // The right one: its own sound after the delay, then the call after
+    // the return.
+    act([] { pressAt(centreOf(FOperacje->P1), Qt::LeftButton); });
+    QCOMPARE(dueAfterAct(QStringLiteral("ba")), QString());
+    c->Timer1Timer();
+    QVERIFY(sound_.held);
+    const int releases = sound_.releases;
+    // The handler itself: a press through the window system would let the
+    // board's frame come before the next check.
+    act([c] { c->PFullMouseDown(FOperacje->PFull, Qt::LeftButton); });
+    // The presentation's device is let go once the call has been prepared
+    // (after the board's frame), so the call's sound keeps it open.
+    QCOMPARE(sound_.releases, releases);
+    QCOMPARE(dueAfterAct(QStringLiteral("ma")), QString());
+    QCOMPARE(sound_.releases, releases + 1);
+    QVERIFY(!sound_.held);
+    for (CaptionPanel *tile : {FOperacje->P2, FOperacje->P3}) {
+        pressAt(centreOf(tile), Qt::LeftButton);
+        c->Timer1Timer();
+        pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
+    }
+    QCOMPARE(c->phase(), Board::Phase::Summary);
+    QVERIFY(!c->callPending());
+    act([c] { pressAt(centreOf(c->PBrawo), Qt::LeftButton); });
+    QVERIFY(c->callPending());
+    QCOMPARE(dueAfterAct(QStringLiteral("ba")), QString());
+    // The call is heard when its delay ends, at its due time.
+    c->TimerOpozniaczTimer();
+    QVERIFY(!c->callPending());
+    QCOMPARE(sound_.heard.last(), QStringLiteral("ba"));
+    QCOMPARE(sound_.alerts, 0);
 }
 
 void TestPresentation::pressOnEmptyTile()
@@ -692,40 +729,40 @@ void TestPresentation::pressOnEmptyTile()
     pressAt(centreOf(FOperacje->P4), Qt::LeftButton);
     QVERIFY(FOperacje->PFull->isVisible());
     QCOMPARE(FOperacje->PFull->caption(), QString());
-    QVERIFY(FOperacje->Timer1->isActive());
-    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
-    QCOMPARE(Shared.PresentedTile, FOperacje->P4);
+    QVERIFY(FOperacje->board()->Timer1->isActive());
+    QVERIFY(!FOperacje->board()->TimerOpozniacz->isActive());
+    QCOMPARE(FOperacje->board()->PresentedTile, FOperacje->P4);
 }
 
 void TestPresentation::upperCaseTileFindsRecording()
 {
-    FOperacje->SyllableColour = 0x0000FF;
+    FOperacje->board()->SyllableColour = 0x0000FF;
     QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
-    QCOMPARE(Shared.TilesUpper, 1);
+    QCOMPARE(FOperacje->board()->TilesUpper, 1);
     QCOMPARE(FOperacje->P1->caption(), QStringLiteral("BA"));
 
     pressAt(centreOf(FOperacje->P1), Qt::LeftButton);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("BA"));
     QCOMPARE(FOperacje->PFull->fontColour(), QColor(255, 0, 0));
-    QCOMPARE(Shared.PresentUpper, 1);
-    QVERIFY(FOperacje->TimerOpozniacz->isActive());
-    QCOMPARE(Shared.Player->FileName, Shared.SyllableDir + QStringLiteral("ba.wav"));
-    QVERIFY(Shared.Player->Delayed);
+    QCOMPARE(FOperacje->board()->PresentUpper, 1);
+    QVERIFY(FOperacje->board()->TimerOpozniacz->isActive());
+    QCOMPARE(FOperacje->board()->Player->FileName, FOperacje->board()->settings().syllableDir + QStringLiteral("ba.wav"));
+    QVERIFY(FOperacje->board()->Player->Delayed);
 
     // SPACE shows the loaded caption on the panel; the board keeps its case.
     QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("ba"));
-    FOperacje->Timer1Timer();
+    FOperacje->board()->Timer1Timer();
     pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
     QCOMPARE(FOperacje->P1->caption(), QStringLiteral("BA"));
 
     // "ma" is recorded as "ma.WAV", "źle" in Polish letters.
     for (auto [tile, file] : {std::pair{FOperacje->P2, "ma.WAV"}, std::pair{FOperacje->P3, "źle.wav"}}) {
-        FOperacje->TimerOpozniacz->stop();
+        FOperacje->board()->TimerOpozniacz->stop();
         pressAt(centreOf(tile), Qt::LeftButton);
-        QCOMPARE(Shared.Player->FileName, Shared.SyllableDir + QString::fromUtf8(file));
-        QVERIFY(FOperacje->TimerOpozniacz->isActive());
-        FOperacje->Timer1Timer();
+        QCOMPARE(FOperacje->board()->Player->FileName, FOperacje->board()->settings().syllableDir + QString::fromUtf8(file));
+        QVERIFY(FOperacje->board()->TimerOpozniacz->isActive());
+        FOperacje->board()->Timer1Timer();
         pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
     }
 }
@@ -739,58 +776,58 @@ void TestPresentation::soundPreparedAfterTheFrame()
     using Waiting = TSoundPlayer::Waiting;
     // The handler itself: a press through the window system would let the
     // frame come before the first check.
-    FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+    FOperacje->board()->P1MouseDown(FOperacje->P1, Qt::LeftButton);
     QVERIFY(!sound_.held);
-    QVERIFY(Shared.Player->Pending == Waiting::Prepare);
-    QVERIFY(FOperacje->TimerFrameWait->isActive());
-    FOperacje->TimerFrameWait->stop(); // the frame (and a short wait after it) alone, then
+    QVERIFY(FOperacje->board()->Player->Pending == Waiting::Prepare);
+    QVERIFY(FOperacje->board()->TimerFrameWait->isActive());
+    FOperacje->board()->TimerFrameWait->stop(); // the frame (and a short wait after it) alone, then
     QTRY_VERIFY(sound_.held);
-    QVERIFY(Shared.Player->Pending == Waiting::Nothing);
+    QVERIFY(FOperacje->board()->Player->Pending == Waiting::Nothing);
     QVERIFY(sound_.paths.isEmpty());
-    FOperacje->TimerOpozniaczTimer();
+    FOperacje->board()->TimerOpozniaczTimer();
     QCOMPARE(sound_.paths.size(), 1);
-    FOperacje->Timer1Timer();
-    FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    FOperacje->board()->Timer1Timer();
+    FOperacje->board()->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
     QVERIFY(sound_.held);
     QCOMPARE(sound_.releases, 0);
-    FOperacje->TimerFrameWait->stop();
+    FOperacje->board()->TimerFrameWait->stop();
     QTRY_COMPARE(sound_.releases, 1);
     QVERIFY(!sound_.held);
 
     // No frame: the timer's end does it, once.
-    FOperacje->P1MouseDown(FOperacje->P2, Qt::LeftButton);
+    FOperacje->board()->P1MouseDown(FOperacje->P2, Qt::LeftButton);
     QVERIFY(!sound_.held);
-    FOperacje->TimerFrameWaitTimer();
+    FOperacje->board()->TimerFrameWaitTimer();
     QVERIFY(sound_.held);
-    QVERIFY(!FOperacje->TimerFrameWait->isActive());
-    QVERIFY(Shared.Player->Pending == Waiting::Nothing);
-    FOperacje->TimerOpozniaczTimer();
+    QVERIFY(!FOperacje->board()->TimerFrameWait->isActive());
+    QVERIFY(FOperacje->board()->Player->Pending == Waiting::Nothing);
+    FOperacje->board()->TimerOpozniaczTimer();
     QCOMPARE(sound_.paths.size(), 2);
     QCOMPARE(sound_.heard, (QStringList{QStringLiteral("ba"), QStringLiteral("ma")}));
 
     // A press before the return's frame: the release is asked for first,
     // then the device is held again.
-    FOperacje->Timer1Timer();
-    FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
-    FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+    FOperacje->board()->Timer1Timer();
+    FOperacje->board()->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    FOperacje->board()->P1MouseDown(FOperacje->P1, Qt::LeftButton);
     QCOMPARE(sound_.releases, 2);
-    FOperacje->TimerFrameWaitTimer();
+    FOperacje->board()->TimerFrameWaitTimer();
     QVERIFY(sound_.held);
 
     // The first frame after a request shortens the wait (the window system
     // has the frame, and draws it meanwhile); a later frame does not put
     // the work off again.
-    FOperacje->Timer1Timer();
-    FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
-    QCOMPARE(FOperacje->TimerFrameWait->interval(), 100);
-    Shared.Player->FrameOut();
-    QVERIFY(FOperacje->TimerFrameWait->isActive());
-    QCOMPARE(FOperacje->TimerFrameWait->interval(), 60);
+    FOperacje->board()->Timer1Timer();
+    FOperacje->board()->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    QCOMPARE(FOperacje->board()->TimerFrameWait->interval(), 100);
+    FOperacje->board()->Player->FrameOut();
+    QVERIFY(FOperacje->board()->TimerFrameWait->isActive());
+    QCOMPARE(FOperacje->board()->TimerFrameWait->interval(), 60);
     QVERIFY(sound_.held);
-    FOperacje->TimerFrameWait->stop();
-    Shared.Player->FrameOut();
-    QVERIFY(!FOperacje->TimerFrameWait->isActive());
-    FOperacje->TimerFrameWaitTimer();
+    FOperacje->board()->TimerFrameWait->stop();
+    FOperacje->board()->Player->FrameOut();
+    QVERIFY(!FOperacje->board()->TimerFrameWait->isActive());
+    FOperacje->board()->TimerFrameWaitTimer();
     QCOMPARE(sound_.releases, 3);
     QVERIFY(!sound_.held);
 }
@@ -811,22 +848,22 @@ void TestPresentation::presentationFontLoadedAhead()
     QCoreApplication::sendEvent(FOperacje->P1, &enter);
     QVERIFY(FOperacje->PFull->fontLoadedAhead());
     // The presentation in it finds it as it was looked up.
-    FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+    FOperacje->board()->P1MouseDown(FOperacje->P1, Qt::LeftButton);
     QVERIFY(FOperacje->PFull->fontLoadedAhead());
 }
 
 void TestPresentation::replayPlaysAtOnce()
 {
     pressAt(centreOf(FOperacje->P1), Qt::LeftButton);
-    FOperacje->TimerOpozniaczTimer();
-    FOperacje->Timer1Timer();
+    FOperacje->board()->TimerOpozniaczTimer();
+    FOperacje->board()->Timer1Timer();
     QCOMPARE(sound_.paths.size(), 1);
     QVERIFY(FOperacje->BReplay->isVisible());
-    Shared.Player->FileName.clear();
+    FOperacje->board()->Player->FileName.clear();
     QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
-    QCOMPARE(Shared.Player->FileName, Shared.SyllableDir + QStringLiteral("ba.wav"));
-    QVERIFY(!Shared.Player->Delayed);
-    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
+    QCOMPARE(FOperacje->board()->Player->FileName, FOperacje->board()->settings().syllableDir + QStringLiteral("ba.wav"));
+    QVERIFY(!FOperacje->board()->Player->Delayed);
+    QVERIFY(!FOperacje->board()->TimerOpozniacz->isActive());
     // Played at once through the temporary copy, which holds the recording.
     QCOMPARE(sound_.paths.size(), 2);
     QCOMPARE(sound_.paths[1], session_->path() + QStringLiteral("/temp/kopia_ansii.xxx"));
@@ -834,17 +871,17 @@ void TestPresentation::replayPlaysAtOnce()
     QCOMPARE(sound_.alerts, 0);
 
     // With the voice off the replay button plays nothing.
-    FOperacje->TimerBReplayTimer();
+    FOperacje->board()->TimerBReplayTimer();
     FParametry->CBNoGlos->setChecked(true);
     QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
     QCOMPARE(sound_.paths.size(), 2);
-    FOperacje->TimerBReplayTimer();
+    FOperacje->board()->TimerBReplayTimer();
 
     // After the replay button the panel holds the focus and takes SPACE.
     QCOMPARE(QApplication::focusWidget(), FOperacje->PFull);
     QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("BA"));
-    QCOMPARE(Shared.TilesUpper, 0);
+    QCOMPARE(FOperacje->board()->TilesUpper, 0);
     QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("ba"));
 }
@@ -852,7 +889,7 @@ void TestPresentation::replayPlaysAtOnce()
 void TestPresentation::spaceNeverPressesReplay()
 {
     pressAt(centreOf(FOperacje->P1), Qt::LeftButton);
-    FOperacje->Timer1Timer();
+    FOperacje->board()->Timer1Timer();
     QVERIFY(FOperacje->BReplay->isVisible());
 
     // Another window takes the focus and gives it back; then Tab.
@@ -868,57 +905,8 @@ void TestPresentation::spaceNeverPressesReplay()
 
     QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
     QCOMPARE(FOperacje->PFull->caption(), QStringLiteral("BA"));
-    QVERIFY(!FOperacje->TimerBReplay->isActive());
+    QVERIFY(!FOperacje->board()->TimerBReplay->isActive());
     QVERIFY(FOperacje->BReplay->isVisible());
-}
-
-void TestPresentation::findRecording_data()
-{
-    QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<QString>("syllable");
-    QTest::addColumn<QString>("found");
-
-    const QStringList both = {QStringLiteral("BA.wav"), QStringLiteral("ba.wav")};
-    QTest::newRow("exact") << both << "ba" << "ba.wav";
-    QTest::newRow("exact upper") << both << "BA" << "BA.wav";
-    QTest::newRow("first in list order") << both << "Ba" << "BA.wav";
-    QTest::newRow("extension in capitals") << QStringList{"ma.WAV"} << "ma" << "ma.WAV";
-    QTest::newRow("polish letters") << QStringList{QStringLiteral("źle.wav")} << QStringLiteral("ŹLE")
-                                    << QStringLiteral("źle.wav");
-    QTest::newRow("all nine letters")
-        << QStringList{QStringLiteral("ąćęłńśóżź.wav")} << QStringLiteral("ĄĆĘŁŃŚÓŻŹ")
-        << QStringLiteral("ąćęłńśóżź.wav");
-    QTest::newRow("not listed") << QStringList{"ba.wav"} << "be" << "";
-    QTest::newRow("empty syllable, no listing") << QStringList{"ba.wav"} << "" << "";
-}
-
-void TestPresentation::findRecording()
-{
-    QFETCH(QStringList, entries);
-    QFETCH(QString, syllable);
-    QFETCH(QString, found);
-    QTemporaryDir dir;
-    testsupport::writeRecordings(dir.path(), entries);
-    const QString base = dir.path() + QLatin1Char('/');
-    const QString expected = found.isEmpty() ? QString() : base + found;
-    QCOMPARE(::findRecording(base, syllable, entries), expected);
-}
-
-void TestPresentation::findRecordingSkipsWhatIsNoFile()
-{
-    QTemporaryDir dir;
-    const QString base = dir.path() + QLatin1Char('/');
-    QVERIFY(mkfifo(QFile::encodeName(base + QStringLiteral("fi.wav")).constData(), 0600) == 0);
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ka.wav")));
-    testsupport::writeRecordings(dir.path(), {QStringLiteral("ba.wav")});
-    QVERIFY(QFile::link(base + QStringLiteral("ba.wav"), base + QStringLiteral("li.wav")));
-    const QStringList entries = {"ba.wav", "fi.wav", "ka.wav", "li.wav", "go.wav"};
-    QCOMPARE(::findRecording(base, "fi", entries), QString());
-    QCOMPARE(::findRecording(base, "ka", entries), QString());
-    // Listed, but removed since.
-    QCOMPARE(::findRecording(base, "go", entries), QString());
-    // A link to a recording counts.
-    QCOMPARE(::findRecording(base, "li", entries), base + QStringLiteral("li.wav"));
 }
 
 void TestPresentation::colour()

@@ -2,7 +2,7 @@
 // their order and number, cancel and defaults, OK with the colour, the live
 // size and font of the tiles, and the rule that only OK closes it.
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "settings/u_parametry.h"
@@ -144,7 +144,7 @@ void TestSettings::userChoices()
     QCOMPARE(FOperacje->PFull->font().family(), font);
     QCOMPARE(FOperacje->PFull->font().pixelSize(), full.pixelSize());
     // Nothing reaches the presentation colour before OK.
-    QCOMPARE(FOperacje->SyllableColour, 0u);
+    QCOMPARE(FOperacje->board()->SyllableColour, 0u);
 }
 
 void TestSettings::directUncheckLeavesNoneChecked()
@@ -262,7 +262,7 @@ void TestSettings::okStoresColour_data()
     QTest::newRow("blue") << "RBBlue" << 0xFF0000u;
     QTest::newRow("maroon") << "RBMaroon" << 0x000080u;
     QTest::newRow("red is pure red") << "RBRed" << 0x0000FFu;
-    QTest::newRow("none checked keeps the colour") << "" << 0x123456u;
+    QTest::newRow("none checked keeps the colour confirmed before") << "" << 0x008000u;
 }
 
 void TestSettings::okStoresColour()
@@ -270,14 +270,19 @@ void TestSettings::okStoresColour()
     QFETCH(QString, option);
     QFETCH(uint, colour);
 
-    FOperacje->SyllableColour = 0x123456;
     FParametry->show();
-    if (option.isEmpty())
-        FParametry->RBBlack->setChecked(false);
-    else
+    if (option.isEmpty()) {
+        // Green confirmed once; then no option checked at all.
+        QTest::mouseClick(button(QStringLiteral("RBGreen")), Qt::LeftButton);
+        QTest::mouseClick(FParametry->BOK, Qt::LeftButton);
+        QCOMPARE(FOperacje->board()->SyllableColour, 0x008000u);
+        FParametry->show();
+        FParametry->RBGreen->setChecked(false);
+        QVERIFY(!FParametry->RBGreen->isChecked() && !FParametry->RBBlack->isChecked());
+    } else
         QTest::mouseClick(button(option), Qt::LeftButton);
     QTest::mouseClick(FParametry->BOK, Qt::LeftButton);
-    QCOMPARE(FOperacje->SyllableColour, colour);
+    QCOMPARE(FOperacje->board()->SyllableColour, colour);
     QVERIFY(!FParametry->isVisible());
 }
 
@@ -288,9 +293,9 @@ void TestSettings::cancelKeepsOpenAndOkUsesRestoredColour()
     QTest::mouseClick(FParametry->BAnuluj, Qt::LeftButton);
     QVERIFY(FParametry->isVisible());
     QVERIFY(FParametry->RBBlack->isChecked());
-    FOperacje->SyllableColour = 0x0000FF;
+    FOperacje->board()->SyllableColour = 0x0000FF;
     QTest::mouseClick(FParametry->BOK, Qt::LeftButton);
-    QCOMPARE(FOperacje->SyllableColour, 0u);
+    QCOMPARE(FOperacje->board()->SyllableColour, 0u);
 
     // The next opening saves the states as they are then, folder included.
     const QString other = dir(QStringLiteral("Zasoby/Zasoby_2"));
@@ -346,7 +351,7 @@ void TestSettings::onlyOkCloses()
     QTest::qWait(0);
     QVERIFY(FParametry->isVisible());
     // No button was pressed: neither OK (colour) nor cancel (red undone).
-    QCOMPARE(FOperacje->SyllableColour, 0u);
+    QCOMPARE(FOperacje->board()->SyllableColour, 0u);
     QVERIFY(FParametry->RBRed->isChecked());
 }
 

@@ -4,7 +4,7 @@
 // display count must come back to where they were, and the menu must be
 // usable at the end.
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
@@ -146,12 +146,12 @@ void TestSoak::presentations()
         pressAt(centreOf(tile));
         QVERIFY2(FOperacje->PFull->isVisible(), qPrintable(QString::number(cycle)));
         QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
-        FOperacje->TimerOpozniaczTimer();
-        FOperacje->Timer1Timer();
+        FOperacje->board()->TimerOpozniaczTimer();
+        FOperacje->board()->Timer1Timer();
         QVERIFY(FOperacje->BReplay->isVisible());
         QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
         QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
-        FOperacje->TimerBReplayTimer();
+        FOperacje->board()->TimerBReplayTimer();
         QCOMPARE(platform::cursorCount(), 0);
         pressAt(centreOf(FOperacje->PFull));
         QVERIFY(!FOperacje->PFull->isVisible());
@@ -171,10 +171,10 @@ void TestSoak::presentations()
     QCOMPARE(platform::cursorCount(), 0);
     QVERIFY(FOperacje->Parametry->isEnabled());
     QVERIFY(FOperacje->OProgramie->isEnabled());
-    QVERIFY(!FOperacje->Timer1->isActive());
-    QVERIFY(!FOperacje->TimerBReplay->isActive());
-    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
-    QCOMPARE(Shared.TilesUpper, Cycles % 2);
+    QVERIFY(!FOperacje->board()->Timer1->isActive());
+    QVERIFY(!FOperacje->board()->TimerBReplay->isActive());
+    QVERIFY(!FOperacje->board()->TimerOpozniacz->isActive());
+    QCOMPARE(FOperacje->board()->TilesUpper, Cycles % 2);
 
     qInfo("after %d cycles: resident %lld KiB -> %lld KiB, heap %lld KiB -> %lld KiB, "
           "open files %d -> %d",

@@ -2,7 +2,7 @@
 // its failures, and the WAV decoding of the sound output. Playback goes to
 // a recording output here; the real output is exercised in tst_sound_output.
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
 #include "platform/sound.h"
@@ -128,7 +128,7 @@ void TestSound::initTestCase()
     testsupport::writeRecordings(work_.filePath(QStringLiteral("Zasoby/Zasoby_1")),
                                  {QStringLiteral("ba.wav"), QStringLiteral("ma.wav")});
     windows_ = std::make_unique<testsupport::Windows>(work_.path());
-    QVERIFY(FOperacje && Shared.Player);
+    QVERIFY(FOperacje && FOperacje->board()->Player);
 
     // Two recordings of different lengths, the longer one second, so that
     // an overwrite that kept old bytes would show. Polish letters in the
@@ -149,9 +149,9 @@ void TestSound::init()
     temp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(temp_->isValid());
     qputenv("TEMP", QFile::encodeName(temp_->path()));
-    FOperacje->TimerOpozniacz->stop();
-    Shared.Player->FileName.clear();
-    Shared.Player->Delayed = false;
+    FOperacje->board()->TimerOpozniacz->stop();
+    FOperacje->board()->Player->FileName.clear();
+    FOperacje->board()->Player->Delayed = false;
 }
 
 void TestSound::cleanup()
@@ -204,7 +204,7 @@ void TestSound::playback()
     QFETCH(QString, copyHolds);
     QFETCH(int, maxRemaining);
 
-    TSoundPlayer &player = *Shared.Player;
+    TSoundPlayer &player = *FOperacje->board()->Player;
     for (const QString &step : steps) {
         if (step == QLatin1String("a"))
             player.FileName = recA_;
@@ -214,17 +214,17 @@ void TestSound::playback()
             player.Delayed = step == QLatin1String("delayed");
             player.Play();
         } else if (step == QLatin1String("tick"))
-            FOperacje->TimerOpozniaczTimer();
+            FOperacje->board()->TimerOpozniaczTimer();
         else if (step == QLatin1String("pause"))
             QThread::msleep(100);
     }
 
     QCOMPARE(out_.alerts, 0);
     QCOMPARE(out_.paths.size(), plays);
-    QCOMPARE(FOperacje->TimerOpozniacz->isActive(), waiting);
+    QCOMPARE(FOperacje->board()->TimerOpozniacz->isActive(), waiting);
     if (maxRemaining >= 0)
-        QVERIFY2(FOperacje->TimerOpozniacz->remainingTime() <= maxRemaining,
-                 qPrintable(QString::number(FOperacje->TimerOpozniacz->remainingTime())));
+        QVERIFY2(FOperacje->board()->TimerOpozniacz->remainingTime() <= maxRemaining,
+                 qPrintable(QString::number(FOperacje->board()->TimerOpozniacz->remainingTime())));
 
     const QString copy = temp_->filePath(QString::fromLatin1(platform::TempCopyName));
     if (copyHolds.isEmpty()) {
@@ -244,17 +244,17 @@ void TestSound::playback()
 void TestSound::delayIsNeverEarly()
 {
     // A coarse timer may fire up to 5% early.
-    QCOMPARE(FOperacje->TimerOpozniacz->timerType(), Qt::PreciseTimer);
-    QCOMPARE(FOperacje->TimerOpozniacz->interval(), 1000);
+    QCOMPARE(FOperacje->board()->TimerOpozniacz->timerType(), Qt::PreciseTimer);
+    QCOMPARE(FOperacje->board()->TimerOpozniacz->interval(), 1000);
 
-    Shared.Player->FileName = recA_;
-    Shared.Player->Delayed = true;
+    FOperacje->board()->Player->FileName = recA_;
+    FOperacje->board()->Player->Delayed = true;
     QElapsedTimer clock;
     clock.start();
-    Shared.Player->Play();
+    FOperacje->board()->Player->Play();
     QTRY_COMPARE_WITH_TIMEOUT(out_.paths.size(), 1, 5000);
     QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
+    QVERIFY(!FOperacje->board()->TimerOpozniacz->isActive());
 }
 
 // Which folder holds the copy, by environment. The shared system folder
@@ -336,10 +336,10 @@ void TestSound::tempFolder()
         QCOMPARE(st.st_mode & 0777, mode_t(0700));
     }
 
-    Shared.Player->FileName = recA_;
-    Shared.Player->Play();
+    FOperacje->board()->Player->FileName = recA_;
+    FOperacje->board()->Player->Play();
 
-    QCOMPARE(Shared.Player->TempCopy, copy);
+    QCOMPARE(FOperacje->board()->Player->TempCopy, copy);
     QCOMPARE(out_.paths, QStringList{copy});
     QCOMPARE(readAll(copy), wavA_);
     QVERIFY(QDir(system.path()).isEmpty());
@@ -392,13 +392,13 @@ void TestSound::tempHeldByAnotherAccount()
         QCOMPARE(platform::tempFolder(), runtimeDir);
 
         for (const QString &recording : {recA_, recB_}) {
-            Shared.Player->FileName = recording;
-            Shared.Player->Delayed = true;
-            Shared.Player->Play();
-            FOperacje->TimerOpozniaczTimer();
+            FOperacje->board()->Player->FileName = recording;
+            FOperacje->board()->Player->Delayed = true;
+            FOperacje->board()->Player->Play();
+            FOperacje->board()->TimerOpozniaczTimer();
         }
         QCOMPARE(out_.alerts, 0);
-        QCOMPARE(Shared.Player->TempCopy, ours);
+        QCOMPARE(FOperacje->board()->Player->TempCopy, ours);
         QCOMPARE(out_.paths, QStringList({ours, ours}));
         QCOMPARE(out_.contents, QList<QByteArray>({wavA_, wavB_}));
     }
@@ -468,22 +468,22 @@ void TestSound::copyFailure()
     }
 
     // Through the delay: the tick's failed playback still ends the delay.
-    Shared.Player->FileName = recording;
-    Shared.Player->Delayed = true;
-    Shared.Player->Play();
-    QVERIFY(FOperacje->TimerOpozniacz->isActive());
-    FOperacje->TimerOpozniaczTimer();
+    FOperacje->board()->Player->FileName = recording;
+    FOperacje->board()->Player->Delayed = true;
+    FOperacje->board()->Player->Play();
+    QVERIFY(FOperacje->board()->TimerOpozniacz->isActive());
+    FOperacje->board()->TimerOpozniaczTimer();
 
     QCOMPARE(out_.alerts, 1);
     QCOMPARE(out_.paths, QStringList());
-    QVERIFY(!FOperacje->TimerOpozniacz->isActive());
+    QVERIFY(!FOperacje->board()->TimerOpozniacz->isActive());
     // Nothing half-written stays behind.
     QCOMPARE(QDir(temp_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              leftInTemp);
     if (kind == QLatin1String("fifo") || kind == QLatin1String("too large"))
         QFile::remove(recording);
     if (kind == QLatin1String("no copy path")) {
-        QCOMPARE(Shared.Player->TempCopy, QString());
+        QCOMPARE(FOperacje->board()->Player->TempCopy, QString());
         qunsetenv("XDG_RUNTIME_DIR");
         qunsetenv("XDG_CACHE_HOME");
     }
@@ -509,8 +509,8 @@ void TestSound::plantedLinkIsReplaced()
     const QString copy = temp_->filePath(QString::fromLatin1(platform::TempCopyName));
     QVERIFY(QFile::link(target, copy));
 
-    Shared.Player->FileName = recB_;
-    Shared.Player->Play();
+    FOperacje->board()->Player->FileName = recB_;
+    FOperacje->board()->Player->Play();
 
     QCOMPARE(out_.alerts, 0);
     QCOMPARE(out_.paths, QStringList{copy});
@@ -713,21 +713,21 @@ void TestSound::deviceHeldForThePresentation()
     for (bool voiceOff : {false, true}) {
         out_ = RecordingOutput();
         FParametry->CBNoGlos->setChecked(voiceOff);
-        FOperacje->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+        FOperacje->board()->P1MouseDown(FOperacje->P1, Qt::LeftButton);
         // Opened once the syllable's frame is out (or the frame's wait ends).
         QVERIFY(!out_.held);
-        FOperacje->TimerFrameWaitTimer();
+        FOperacje->board()->TimerFrameWaitTimer();
         QCOMPARE(out_.held, !voiceOff);
         if (!voiceOff) {
-            FOperacje->TimerOpozniaczTimer();
+            FOperacje->board()->TimerOpozniaczTimer();
             QCOMPARE(out_.paths.size(), 1);
         }
-        FOperacje->Timer1Timer();
+        FOperacje->board()->Timer1Timer();
         QCOMPARE(out_.held, !voiceOff);
         QCOMPARE(out_.releases, 0);
-        FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+        FOperacje->board()->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
         QCOMPARE(out_.releases, 0);
-        FOperacje->TimerFrameWaitTimer();
+        FOperacje->board()->TimerFrameWaitTimer();
         QVERIFY(!out_.held);
         QCOMPARE(out_.releases, 1);
     }

@@ -6,7 +6,7 @@
 // superseding an older one; two processes sharing one temporary folder; and
 // the device closing when it is no longer needed.
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
 #include "platform/sound.h"
@@ -172,9 +172,9 @@ void TestSoundOutput::waitForMore(int frames)
 
 void TestSoundOutput::play(const QString &recording)
 {
-    Shared.Player->FileName = recording;
-    Shared.Player->Delayed = false;
-    Shared.Player->Play();
+    FOperacje->board()->Player->FileName = recording;
+    FOperacje->board()->Player->Delayed = false;
+    FOperacje->board()->Player->Play();
 }
 
 QString TestSoundOutput::put(const QString &name, const QByteArray &data)

@@ -4,7 +4,7 @@
 #include "about/u_oprogramie.h"
 #include "app/command_line.h"
 #include "app/sets_menu.h"
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
@@ -73,7 +73,7 @@ void TestStartup::creationOrder()
         QVERIFY(!FOperacje->isVisible());
         QVERIFY(FParametry != nullptr);
         QVERIFY(FOprogramie == nullptr);
-        QVERIFY(Shared.Player != nullptr);
+        QVERIFY(FOperacje->board()->Player != nullptr);
     };
     testsupport::Windows windows(dir.path());
     QVERIFY(checked);
@@ -107,7 +107,7 @@ void TestStartup::mainWindowDesign()
     window.layout()->activate();
     QVERIFY(window.menuBar()->geometry().top() == 0);
     QCOMPARE(window.clientArea()->geometry().top(), window.menuBar()->geometry().bottom() + 1);
-    QVERIFY(Shared.Player != nullptr);
+    QVERIFY(FOperacje->board()->Player != nullptr);
     QCOMPARE(FOperacje, &window);
 }
 
@@ -144,7 +144,8 @@ void TestStartup::tileDesign()
     QVERIFY(tile->font().bold());
     QCOMPARE(tile->font().pixelSize(), 29);
     QCOMPARE(tile->fontColour(), QColor(Qt::black));
-    QVERIFY(static_cast<bool>(tile->onMouseDown()));
+    // Its presses go to the board.
+    QVERIFY(QObject::disconnect(tile, &CaptionPanel::mouseDown, window.board(), &Board::P1MouseDown));
     QVERIFY(!tile->isHidden());
 }
 
@@ -160,7 +161,8 @@ void TestStartup::presentationPanelDesign()
     QCOMPARE(full->font().family(), QStringLiteral("Arial"));
     QVERIFY(full->font().bold());
     QCOMPARE(full->font().pixelSize(), 213);
-    QVERIFY(static_cast<bool>(full->onMouseDown()));
+    // Its presses go to the board.
+    QVERIFY(QObject::disconnect(full, &CaptionPanel::mouseDown, window.board(), &Board::PFullMouseDown));
     // It lies above the tiles.
     const QObjectList siblings = window.clientArea()->children();
     QVERIFY(siblings.indexOf(full) > siblings.indexOf(window.P9));

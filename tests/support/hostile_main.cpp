@@ -21,7 +21,7 @@
 //           tile, its sound delay ended by hand
 //   quit    the windows closed, the device with them; the run ends with 3
 
-#include "app/shared_state.h"
+#include "board/board.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
@@ -85,11 +85,11 @@ int runCommands(ReportingOutput &output, CaptionPanel *tile)
         for (const QByteArray &command : QByteArray(buffer, int(n)).split('\n')) {
             if (command == "press") {
                 if (presenting) {
-                    FOperacje->Timer1Timer();
-                    FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+                    FOperacje->board()->Timer1Timer();
+                    FOperacje->board()->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
                 }
-                FOperacje->P1MouseDown(tile, Qt::LeftButton);
-                FOperacje->TimerOpozniaczTimer();
+                FOperacje->board()->P1MouseDown(tile, Qt::LeftButton);
+                FOperacje->board()->TimerOpozniaczTimer();
                 presenting = true;
             } else if (command == "quit") {
                 input.setEnabled(false);
@@ -144,8 +144,8 @@ int main(int argc, char **argv)
 
     for (CaptionPanel *tile : captioned) {
         const auto before = output.lastOnset();
-        FOperacje->P1MouseDown(tile, Qt::LeftButton);
-        const QString recording = Shared.Player->FileName;
+        FOperacje->board()->P1MouseDown(tile, Qt::LeftButton);
+        const QString recording = FOperacje->board()->Player->FileName;
         if (action == QLatin1String("remove")) {
             QFile::remove(recording);
         } else if (action == QLatin1String("replace")) {
@@ -154,7 +154,7 @@ int main(int argc, char **argv)
             if (f.open(QIODevice::WriteOnly))
                 f.write(testsupport::tinyWav(400));
         }
-        FOperacje->TimerOpozniaczTimer();
+        FOperacje->board()->TimerOpozniaczTimer();
         QDeadlineTimer deadline(10000);
         while (output.busy() && !deadline.hasExpired()) {
             QCoreApplication::processEvents();
@@ -162,8 +162,8 @@ int main(int argc, char **argv)
         }
         if (output.lastOnset() && output.lastOnset() != before)
             say(QStringLiteral("PLAYED ") + tile->caption());
-        FOperacje->Timer1Timer();
-        FOperacje->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+        FOperacje->board()->Timer1Timer();
+        FOperacje->board()->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
     }
     say(QStringLiteral("PEAK ") + QString::number(testsupport::statusKb("VmHWM:")));
     destroyWindows();

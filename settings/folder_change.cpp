@@ -1,8 +1,6 @@
 // The scan of the syllable folder that runs whenever the settings dialog's
 // folder text changes.
 
-#include "app/shared_state.h"
-#include "app/u_operacje.h"
 #include "folder/scan.h"
 #include "platform/messages.h"
 #include "settings/u_parametry.h"
@@ -22,6 +20,7 @@ folder::NameCheck TFParametry::CheckFileNames() const
 void TFParametry::DEKatalogChange(QObject *)
 {
     FileListBox1->setFolder(DEKatalog->text());
+    announce();
 
     const folder::NameCheck check = CheckFileNames();
     if (!check.pass) {
@@ -39,16 +38,14 @@ void TFParametry::DEKatalogChange(QObject *)
         platform::showMessage(platform::standardErrorTitle(), folder::noRecordingsMessage(),
                               platform::MessageIcon::Error);
         BOK->setEnabled(false);
-        if (FOperacje)
-            FOperacje->WczytajKafelki();
+        emit folderChanged(boardSettings());
         return;
     }
 
     BOK->setEnabled(true);
-    Shared.SyllableDir = FileListBox1->folder() + folder::Delimiter;
+    syllableDir_ = FileListBox1->folder() + folder::Delimiter;
     ListBox1->setEntries(FileListBox1->recordings());
-    if (FOperacje)
-        FOperacje->WczytajKafelki();
+    emit folderChanged(boardSettings());
     if (count > 9)
         platform::showMessage(AppTitle, folder::tooManyMessage(), platform::MessageIcon::Warning);
 }
