@@ -53,14 +53,6 @@ private:
     std::function<void()> then_;
 };
 
-// The part of a file name before its first full stop; a name without one
-// gives the empty syllable.
-QString syllableOf(const QString &item)
-{
-    const qsizetype dot = item.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : item.left(dot);
-}
-
 void applyFontSize(QWidget *w, int points)
 {
     QFont f = w->font();
@@ -410,7 +402,7 @@ void Board::WczytajKafelki()
     if (settings_.recordings) {
         const QStringList items = settings_.recordings->first(qsizetype(view_.tiles.size()));
         for (qsizetype pos = 0; pos < items.size() && pos < qsizetype(view_.tiles.size()); ++pos)
-            view_.tiles[std::size_t(pos)]->setCaption(syllableOf(items.at(pos)));
+            view_.tiles[std::size_t(pos)]->setCaption(syllableOfEntry(items.at(pos)));
     }
 
     for (std::size_t k = 0; k < view_.tiles.size(); ++k)
