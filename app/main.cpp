@@ -41,6 +41,8 @@ int main(int argc, char **argv)
     }
     if (job.kind == cli::Job::Kind::PrintCards)
         return jobs::printCards(job, argc, argv);
+    if (job.kind == cli::Job::Kind::Export)
+        return jobs::exportSet(job);
 
     const cli::Start start = cli::startFor(arguments, QDir::currentPath());
     if (start.tooMany) {
@@ -54,7 +56,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // A set's file given to open is added to the user's sets first, and
+    // the program starts with it.
+    QString folder = start.folder;
+    if (job.kind == cli::Job::Kind::Import && !job.file.isEmpty()) {
+        QString error;
+        if (!jobs::importSet(job, &folder, &error))
+            return jobs::importFailed(error, true, argc, argv);
+    }
+
     // The desktop entry and the software-centre data carry this id.
     QGuiApplication::setDesktopFileName(QStringLiteral(KIRELA_APP_ID));
-    return runKirela(argc, argv, start.folder, fit.adjustments);
+    return runKirela(argc, argv, folder, fit.adjustments);
 }

@@ -101,6 +101,9 @@ install(DIRECTORY Zasoby DESTINATION ${CMAKE_INSTALL_DATADIR}/kirela
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${_gen}/${KIRELA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_gen}/${KIRELA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The type of a set's file (*.kirela), which the desktop entry opens.
+install(FILES ${_pkg}/kirela-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME ${KIRELA_APP_ID}.xml)
 install(FILES ${_pkg}/icons/kirela.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${KIRELA_APP_ID}.svg)
 foreach(_size 48 64 128 256)

@@ -2,7 +2,9 @@
 
 #include "app/sets_menu.h"
 #include "app/u_operacje.h"
+#include "folder/sets.h"
 #include "materials/card_pdf.h"
+#include "materials/set_file.h"
 #include "platform/browser.h"
 #include "platform/messages.h"
 #include "settings/u_parametry.h"
@@ -16,6 +18,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace materials {
@@ -62,6 +65,61 @@ QAction *addCommand(TFOperacje *window, const char *name, const QString &text)
     action->setObjectName(QString::fromLatin1(name));
     window->Zestawy->addSetCommand(action);
     return action;
+}
+
+// Runs `work` beside the event loop, then `then` on it with the outcome.
+void inBackground(QObject *context, std::function<setfile::Imported()> work,
+                  std::function<void(const setfile::Imported &)> then)
+{
+    const auto outcome = std::make_shared<setfile::Imported>();
+    QThread *worker = QThread::create([outcome, work] { *outcome = work(); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(worker, &QThread::finished, context, [outcome, then] { then(*outcome); });
+    worker->start();
+}
+
+void exportSet(TFOperacje *window)
+{
+    const QString folder = folderInUse();
+    QString path = ask(window, {true, QStringLiteral("Eksportuj zestaw"),
+                                documentsFolder() + QLatin1Char('/') + setName(folder) + QStringLiteral(".kirela"),
+                                QStringLiteral("Zestaw Kireli (*.kirela)")});
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".kirela");
+    inBackground(
+        window,
+        [folder, path] {
+            setfile::Imported done;
+            done.ok = setfile::exportSet(folder, path, &done.error);
+            return done;
+        },
+        [](const setfile::Imported &done) {
+            if (!done.ok)
+                showError(done.error);
+        });
+}
+
+void importSet(TFOperacje *window)
+{
+    const QString path = ask(window, {false, QStringLiteral("Importuj zestaw"), documentsFolder(),
+                                      QStringLiteral("Zestaw Kireli (*.kirela)")});
+    if (path.isEmpty())
+        return;
+    const QString sets = folder::userSetsFolder();
+    inBackground(
+        window, [path, sets] { return setfile::importSet(path, sets); },
+        [window](const setfile::Imported &done) {
+            if (!done.ok) {
+                showError(done.error);
+                return;
+            }
+            // The new set is in "Moje zestawy" and in use, as one chosen there.
+            window->Zestawy->userMenu();
+            window->Zestawy->refreshUserSets();
+            window->ZestawyFolderChosen(done.folder);
+        });
 }
 
 void printCards(TFOperacje *window)
@@ -133,6 +191,10 @@ void connectMaterialsMenu(TFOperacje *window)
 {
     QAction *print = addCommand(window, "DrukujKarty", QStringLiteral("Drukuj karty…"));
     QObject::connect(print, &QAction::triggered, window, [window] { printCards(window); });
+    QAction *exporting = addCommand(window, "EksportujZestaw", QStringLiteral("Eksportuj zestaw…"));
+    QObject::connect(exporting, &QAction::triggered, window, [window] { exportSet(window); });
+    QAction *importing = addCommand(window, "ImportujZestaw", QStringLiteral("Importuj zestaw…"));
+    QObject::connect(importing, &QAction::triggered, window, [window] { importSet(window); });
 }
 
 } // namespace materials

@@ -227,6 +227,7 @@ void TestDesktop::installedCopyFromElsewhere()
     for (const char *file : {"share/kirela/Zasoby/Zasoby_1/ba.wav", "share/kirela/Zasoby/01_ma-me-mi/ma.wav",
                              "share/applications/" KIRELA_APP_ID_TEXT ".desktop",
                              "share/metainfo/" KIRELA_APP_ID_TEXT ".metainfo.xml",
+                             "share/mime/packages/" KIRELA_APP_ID_TEXT ".xml",
                              "share/icons/hicolor/scalable/apps/" KIRELA_APP_ID_TEXT ".svg",
                              "share/icons/hicolor/48x48/apps/" KIRELA_APP_ID_TEXT ".png",
                              "share/icons/hicolor/256x256/apps/" KIRELA_APP_ID_TEXT ".png",

@@ -8,6 +8,7 @@
 #include "support/fixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +21,8 @@ private slots:
     void cleanup();
     void printedCardsOpenInTheViewer();
     void aCancelledQuestionWritesNothing();
+    void aSetExportedAndImportedFromTheMenuIsInUse();
+    void aHostileFileFromTheMenuIsRefusedWithAMessage();
 };
 
 void TestMaterials::cleanup()
@@ -76,6 +79,47 @@ void TestMaterials::aCancelledQuestionWritesNothing()
     QCOMPARE(asked, 1);
     QTest::qWait(50);
     QVERIFY(!started);
+}
+
+void TestMaterials::aSetExportedAndImportedFromTheMenuIsInUse()
+{
+    testsupport::Session session({QStringLiteral("ma.wav"), QStringLiteral("mą.wav")});
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString file = session.filePath(QStringLiteral("zestaw"));
+    materials::setFileQuestionHook([&](const materials::FileQuestion &q) {
+        return q.save ? file : file + QStringLiteral(".kirela");
+    });
+    FOperacje->findChild<QAction *>(QStringLiteral("EksportujZestaw"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file + QStringLiteral(".kirela")), 60000);
+    FOperacje->findChild<QAction *>(QStringLiteral("ImportujZestaw"))->trigger();
+    const QString imported = data.filePath(QStringLiteral("kirela/Zestawy/Zasoby_1"));
+    QTRY_COMPARE_WITH_TIMEOUT(FParametry->DEKatalog->text(), imported, 60000);
+    QVERIFY(QFile::exists(imported + QStringLiteral("/mą.wav")));
+    QVERIFY(session.log.messages.isEmpty());
+    qunsetenv("XDG_DATA_HOME");
+}
+
+void TestMaterials::aHostileFileFromTheMenuIsRefusedWithAMessage()
+{
+    testsupport::Session session({QStringLiteral("ma.wav")});
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString file = session.filePath(QStringLiteral("zły.kirela"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("PK\x03\x04 to nie jest zestaw");
+    out.close();
+    const QString before = FParametry->DEKatalog->text();
+    materials::setFileQuestionHook([&](const materials::FileQuestion &) { return file; });
+    FOperacje->findChild<QAction *>(QStringLiteral("ImportujZestaw"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(session.log.messages.size(), 1, 60000);
+    QCOMPARE(session.log.messages[0].title, QStringLiteral("Kirela"));
+    QVERIFY(session.log.messages[0].text.contains(QStringLiteral("uszkodzony")));
+    QCOMPARE(FParametry->DEKatalog->text(), before);
+    QCOMPARE(QDir(data.filePath(QStringLiteral("kirela/Zestawy"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    qunsetenv("XDG_DATA_HOME");
 }
 
 QTEST_MAIN(TestMaterials)
