@@ -215,6 +215,7 @@ private slots:
     void firstFrameHeardAtDueTime_data();
     void firstFrameHeardAtDueTime();
     void preparedRequestGoesOnWhenTheDelayEnds();
+    void preparedRequestTakenBackIsNeverHeard();
     void deviceThatStopsPullingIsGivenUp();
     void deviceLostIsGivenUp();
     void closingDoesNotWaitForADeviceThatWillNotAnswer_data();
@@ -415,6 +416,47 @@ void TestSoundDevice::preparedRequestGoesOnWhenTheDelayEnds()
     out.playRecordingAt(recording_, copy_, system.now());
     QTRY_VERIFY(out.soundReady());
     QVERIFY(firstSound(system.pull()) == 0);
+    QCOMPARE(out.alerts.load(), 0);
+}
+
+void TestSoundDevice::preparedRequestTakenBackIsNeverHeard()
+{
+    FakeSystem system;
+    CountingOutput out(system);
+    out.hold();
+    const auto buffer = std::chrono::nanoseconds(std::int64_t(Frames) * 1000000000 / Rate);
+    const auto silentUntilPast = [&](Clock::time_point due) {
+        for (int i = 0; system.now() < due + 100ms; ++i) {
+            if (firstSound(system.pull()) >= 0)
+                return false;
+            system.advance(buffer);
+        }
+        return true;
+    };
+    // Taken back once it is ready: its due time passes in silence.
+    Clock::time_point due = system.now() + 1s;
+    out.prepareRecording(recording_, copy_, due);
+    QTRY_VERIFY(out.soundReady());
+    out.cancelPrepared();
+    out.settle();
+    QVERIFY(silentUntilPast(due));
+    // Taken back at once, before the device's thread may have taken it.
+    due = system.now() + 1s;
+    out.prepareRecording(recording_, copy_, due);
+    out.cancelPrepared();
+    out.settle();
+    QVERIFY(silentUntilPast(due));
+    QTRY_VERIFY(!out.busy());
+    QCOMPARE(out.alerts.load(), 0);
+    // A sound that plays already goes on; the next one is heard as ever.
+    QVERIFY(playsAtOnce(out, system, recording_, copy_));
+    out.cancelPrepared();
+    out.settle();
+    QCOMPARE(firstSound(system.pull()), 0);
+    due = system.now() + 1s;
+    out.prepareRecording(recording_, copy_, due);
+    QTRY_VERIFY(out.soundReady());
+    QVERIFY(!silentUntilPast(due));
     QCOMPARE(out.alerts.load(), 0);
 }
 
