@@ -397,6 +397,59 @@ int zestawyTitleX(const QImage &screen, const QRect &area)
     return right > 0 ? right - 12 : -1;
 }
 
+
+// The program as a person starts it, and what its tests look at: a working
+// folder of its own with the first bundled set copied to Zasoby/Zasoby_1,
+// the sound written by SDL's disk driver to audio.raw, the temporary copy
+// in temp/, and the main window found and settled on the screen with the
+// board drawn. Further folders may be put in the working folder first.
+struct Started {
+    QTemporaryDir work;
+    QProcess kirela;
+    QString window;
+    QRect area;
+    QImage board; // the screen once the board is drawn
+
+    Started() { copyRecordings(path(QStringLiteral("Zasoby/Zasoby_1"))); }
+    QString path(const QString &name) const { return work.path() + QLatin1Char('/') + name; }
+    QString audio() const { return path(QStringLiteral("audio.raw")); }
+    QString temp() const { return path(QStringLiteral("temp")); }
+    QString copy() const { return temp() + QStringLiteral("/kopia_ansii.xxx"); }
+    qint64 pid() const { return kirela.processId(); }
+};
+
+// Starts the program of `run` on `display` with `extra` in its environment
+// and `arguments` on its command line; what went wrong, or an empty text.
+QString start(const XServer &display, Started &run, const QProcessEnvironment &extra = QProcessEnvironment(),
+              const QStringList &arguments = QStringList())
+{
+    QDir().mkpath(run.temp());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+    env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), run.audio());
+    env.insert(QStringLiteral("TEMP"), run.temp());
+    env.insert(extra);
+    if (!display.launch(run.kirela, run.work.path(), env, arguments))
+        return QStringLiteral("the program did not start");
+    if (!waitFor([&] {
+            run.window = display.findWindow(run.pid(), [](const QString &n) {
+                return n == Caption || n == QLatin1String("Kirela");
+            });
+            return !run.window.isEmpty();
+        }))
+        return QStringLiteral("no main window");
+    // A window manager's frame moves the window down just enough to show
+    // the title bar.
+    run.area = display.settledGeometryOf(run.window, !windowManager().isEmpty());
+    if (run.area.isEmpty())
+        return QStringLiteral("the window did not settle");
+    if (!waitFor([&] {
+            run.board = display.screenshot();
+            return countColour(run.board, run.area, Silver) > 100000;
+        }))
+        return QStringLiteral("no board on the screen");
+    return QString();
+}
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -430,39 +483,24 @@ void TestEndToEnd::initTestCase()
 
 void TestEndToEnd::boardPresentationAndSound()
 {
-    QTemporaryDir work;
-    copyRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"));
-    const QString audio = work.path() + QStringLiteral("/audio.raw");
-    const QString temp = work.path() + QStringLiteral("/temp");
-    QDir().mkpath(temp);
-
-    QProcess kirela;
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
-    env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audio);
-    env.insert(QStringLiteral("TEMP"), temp);
-    QVERIFY(display_->launch(kirela, work.path(), env));
-    const qint64 pid = kirela.processId();
-
-    QString window;
-    QVERIFY(waitFor([&] {
-        window = display_->findWindow(pid, [](const QString &n) { return n == Caption; });
-        return !window.isEmpty();
-    }));
-    // 1366 x 768: the window's rectangle inside the frame. A window
-    // manager's frame moves it down just enough to show the title bar.
-    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
+    Started run;
+    const QString failed = start(*display_, run);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QProcess &kirela = run.kirela;
+    const qint64 pid = run.pid();
+    const QString &window = run.window;
+    const QRect area = run.area;
+    const QString audio = run.audio();
+    const QString temp = run.temp();
+    // 1366 x 768: the window's rectangle inside the frame, below the title
+    // bar under a window manager.
     if (windowManager().isEmpty())
         QCOMPARE(area, QRect(179, 10, 1008, 687));
     else
         QCOMPARE(area, QRect(179, qMax(10, display_->frameOf(window).top()), 1008, 687));
 
     // The board: silver tiles with syllables.
-    QImage boardShot;
-    QVERIFY(waitFor([&] {
-        boardShot = display_->screenshot();
-        return countColour(boardShot, area, Silver) > 100000;
-    }));
+    const QImage boardShot = run.board;
     if (!shots_.isEmpty())
         boardShot.copy(area).save(shots_ + QStringLiteral("/board.png"));
 
@@ -542,7 +580,7 @@ void TestEndToEnd::boardPresentationAndSound()
     QVERIFY(waitFor([&] { return display_->screenshot().copy(beside) != medium; }));
 
     // A folder pasted into the folder field puts its syllables on the board.
-    const QString second = work.path() + QStringLiteral("/Zasoby/Zasoby_2");
+    const QString second = run.path(QStringLiteral("Zasoby/Zasoby_2"));
     copyRecordings(second, QStringLiteral("Zasoby_2"));
     QProcess clip;
     clip.setProcessEnvironment(display_->environment());
@@ -632,23 +670,15 @@ void TestEndToEnd::typedFolderKeepsEveryKey()
     // no text on the way ("/", "/t", ...) is taken for the folder, no
     // message appears, every key lands in the field, and the board changes
     // once, to the typed folder's syllables.
-    QTemporaryDir work;
-    copyRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"));
-    const QString typed = work.path() + QStringLiteral("/Zasoby/Zasoby_2");
+    Started run;
+    const QString typed = run.path(QStringLiteral("Zasoby/Zasoby_2"));
     copyRecordings(typed, QStringLiteral("Zasoby_2"));
-    QProcess kirela;
-    QVERIFY(display_->launch(kirela, work.path()));
-    const qint64 pid = kirela.processId();
-
-    QString window;
-    QVERIFY(waitFor([&] {
-        window = display_->findWindow(pid, [](const QString &n) { return n == Caption; });
-        return !window.isEmpty();
-    }));
-    // Under a window manager the window moves down below its title bar.
-    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
-    QVERIFY(!area.isEmpty());
-    QVERIFY(waitFor([&] { return countColour(display_->screenshot(), area, Silver) > 100000; }));
+    const QString failed = start(*display_, run);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QProcess &kirela = run.kirela;
+    const qint64 pid = run.pid();
+    const QString &window = run.window;
+    const QRect area = run.area;
     display_->click(area.topLeft() + QPoint(30, 8));
     QString dialog;
     QVERIFY(waitFor([&] {
@@ -779,32 +809,14 @@ void TestEndToEnd::findStepFromTheMenu()
     // "Wskazywanie" chosen from the menu: the syllable played is read from
     // the temporary copy; a wrong tile leaves the board, the right one is
     // presented.
-    QTemporaryDir work;
-    const QString folder = work.path() + QStringLiteral("/Zasoby/Zasoby_1");
-    copyRecordings(folder);
-    const QString temp = work.path() + QStringLiteral("/temp");
-    const QString copy = temp + QStringLiteral("/kopia_ansii.xxx");
-    QDir().mkpath(temp);
-    QProcess kirela;
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
-    env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), work.path() + QStringLiteral("/audio.raw"));
-    env.insert(QStringLiteral("TEMP"), temp);
-    QVERIFY(display_->launch(kirela, work.path(), env));
-    const qint64 pid = kirela.processId();
-
-    QString window;
-    QVERIFY(waitFor([&] {
-        window = display_->findWindow(pid, [](const QString &n) { return n == Caption || n == QLatin1String("Kirela"); });
-        return !window.isEmpty();
-    }));
-    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
-    QVERIFY(!area.isEmpty());
-    QImage board;
-    QVERIFY(waitFor([&] {
-        board = display_->screenshot();
-        return countColour(board, area, Silver) > 100000;
-    }));
+    Started run;
+    const QString failed = start(*display_, run);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QProcess &kirela = run.kirela;
+    const QString folder = run.path(QStringLiteral("Zasoby/Zasoby_1"));
+    const QString copy = run.copy();
+    const QRect area = run.area;
+    const QImage board = run.board;
     // Where the tiles lie: the first silver row in the first tile's column
     // is its face, just inside its bevel.
     const BoardLayout layout = computeBoardLayout(display_->size().width(), display_->size().height());
@@ -861,38 +873,24 @@ void TestEndToEnd::recorderMakesASet()
     // "Zestawy" -> "Nagraj własny zestaw…": a set named, "ma" typed and
     // recorded from a prepared microphone input, saved; the board shows it
     // and a press plays the saved recording.
-    QTemporaryDir work;
-    copyRecordings(work.path() + QStringLiteral("/Zasoby/Zasoby_1"));
-    const QString audio = work.path() + QStringLiteral("/audio.raw");
-    const QString input = work.path() + QStringLiteral("/mikrofon.raw");
-    const QString temp = work.path() + QStringLiteral("/temp");
-    const QString data = work.path() + QStringLiteral("/dane");
-    QDir().mkpath(temp);
+    Started run;
+    const QString audio = run.audio();
+    const QString input = run.path(QStringLiteral("mikrofon.raw"));
+    const QString temp = run.temp();
+    const QString data = run.path(QStringLiteral("dane"));
     // A long vowel, so that the level meter shows it while the screenshot
     // is taken; the recording stops by itself after 5 s.
     QVERIFY(testsupport::writeRawFloat(input, testsupport::spokenSyllable(300, 2500, 500).samples));
 
-    QProcess kirela;
     QProcessEnvironment env;
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
-    env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audio);
     env.insert(QStringLiteral("SDL_DISKAUDIOFILEIN"), input);
-    env.insert(QStringLiteral("TEMP"), temp);
     env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    QVERIFY(display_->launch(kirela, work.path(), env));
-    const qint64 pid = kirela.processId();
-    QString window;
-    QVERIFY(waitFor([&] {
-        window = display_->findWindow(pid, [](const QString &n) { return n == Caption; });
-        return !window.isEmpty();
-    }));
-    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
-    QVERIFY(!area.isEmpty());
-    QImage board;
-    QVERIFY(waitFor([&] {
-        board = display_->screenshot();
-        return countColour(board, area, Silver) > 100000;
-    }));
+    const QString failed = start(*display_, run, env);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QProcess &kirela = run.kirela;
+    const qint64 pid = run.pid();
+    const QRect area = run.area;
+    const QImage board = run.board;
 
     // The menu "Zestawy", its item before the last ("Inny katalog…").
     display_->click(area.topLeft() + QPoint(zestawyTitleX(display_->screenshot(), area), 10));
