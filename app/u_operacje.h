@@ -4,7 +4,7 @@
 // does lives in its `Board` (board/board.h), which the window owns: the
 // window hands it the input and greys the menu when it says so.
 
-#include "app/caption_panel.h"
+#include "board/caption_panel.h"
 
 #include <QMainWindow>
 #include <array>

@@ -1,7 +1,7 @@
 #include "board/board.h"
 
-#include "app/caption_panel.h"
-#include "app/colour.h"
+#include "board/caption_panel.h"
+#include "board/colour.h"
 #include "board/recording.h"
 #include "board/summary_panel.h"
 #include "board/upper_polish.h"

@@ -1,6 +1,6 @@
 #include "settings/u_parametry.h"
 
-#include "app/colour.h"
+#include "board/colour.h"
 #include "app/default_folder.h"
 #include "app/pixel_font.h"
 #include "app/window_guard.h"

@@ -1,7 +1,7 @@
 // The board fitted to the screen, and the window's caption timer.
 
 #include "app/frame_fit.h"
-#include "app/caption_panel.h"
+#include "board/caption_panel.h"
 #include "app/u_operacje.h"
 #include "board/layout.h"
 #include "support/fixture.h"

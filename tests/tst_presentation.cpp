@@ -3,7 +3,7 @@
 
 #include "board/board.h"
 #include "app/startup.h"
-#include "app/colour.h"
+#include "board/colour.h"
 #include "app/sets_menu.h"
 #include "app/u_operacje.h"
 #include "board/practice.h"

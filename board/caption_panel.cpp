@@ -1,4 +1,4 @@
-#include "app/caption_panel.h"
+#include "board/caption_panel.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
