@@ -220,9 +220,9 @@ QString versionText()
            + QStringLiteral("\nLicencja / Licence: GPL-3.0-or-later\n");
 }
 
-DisplayEnvironment displayEnvironment(const QStringList &arguments)
+platform::DisplayEnvironment displayEnvironment(const QStringList &arguments)
 {
-    DisplayEnvironment env;
+    platform::DisplayEnvironment env;
     env.qpaPlatform = qEnvironmentVariable("QT_QPA_PLATFORM");
     env.display = qEnvironmentVariable("DISPLAY");
     env.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
@@ -233,34 +233,6 @@ DisplayEnvironment displayEnvironment(const QStringList &arguments)
             env.display = arguments[i + 1];
     }
     return env;
-}
-
-bool displayReachable(const DisplayEnvironment &env)
-{
-    const QString chosen = env.platformArgument.isEmpty() ? env.qpaPlatform : env.platformArgument;
-    // A list of platforms to try in order, each with options after ':'.
-    QStringList names;
-    for (const QString &entry : chosen.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
-        if (!name.isEmpty())
-            names << name;
-    }
-    const bool x11 = !env.display.isEmpty();
-    const bool wayland = !env.waylandDisplay.isEmpty();
-    if (names.isEmpty())
-        return x11 || wayland;
-    for (const QString &name : names) {
-        if (name == QLatin1String("xcb")) {
-            if (x11)
-                return true;
-        } else if (name.startsWith(QLatin1String("wayland"))) {
-            if (wayland)
-                return true;
-        } else {
-            return true;
-        }
-    }
-    return false;
 }
 
 QString noDisplayMessage()

@@ -8,6 +8,8 @@
 
 #include "board/adjustments.h"
 
+#include "platform/display.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,7 @@ QString helpText();
 QString versionText();
 
 // The arguments that name folders: those that do not start with '-' and
-// are not the value of one of Qt's own options ("-platform xcb",
+// are not the value of one of Qt's own options ("-platform offscreen",
 // "-style fusion", ...), in their order.
 QStringList folderArguments(const QStringList &arguments);
 
@@ -63,22 +65,9 @@ QString jobUsageMessage();
 // The child named by "--child NAME", empty when not given.
 QString childFor(const QStringList &arguments);
 
-// What decides whether a display is there: the platform chosen with
-// "-platform" (or "--platform") on the command line, else QT_QPA_PLATFORM,
-// and the DISPLAY and WAYLAND_DISPLAY variables.
-struct DisplayEnvironment {
-    QString platformArgument; // empty when not given
-    QString qpaPlatform;      // QT_QPA_PLATFORM
-    QString display;          // DISPLAY, or the "-display" argument
-    QString waylandDisplay;   // WAYLAND_DISPLAY
-};
-
-DisplayEnvironment displayEnvironment(const QStringList &arguments);
-
-// False only when every platform asked for is one that needs a display
-// server (xcb or wayland, or none named) and none of them has one. Any
-// other platform (offscreen, vnc, eglfs, ...) is left to Qt.
-bool displayReachable(const DisplayEnvironment &env);
+// The display the program would use, from its command line and its
+// environment (see platform/display.h).
+platform::DisplayEnvironment displayEnvironment(const QStringList &arguments);
 
 // The two lines printed on standard error when there is no display.
 QString noDisplayMessage();

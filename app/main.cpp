@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     }
 
     // Qt would abort when it cannot connect; say why before it tries.
-    if (!cli::displayReachable(cli::displayEnvironment(arguments))) {
+    if (!platform::displayReachable(cli::displayEnvironment(arguments))) {
         std::fputs(cli::noDisplayMessage().toUtf8().constData(), stderr);
         return 1;
     }

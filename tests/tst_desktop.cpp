@@ -146,7 +146,7 @@ void TestDesktop::displayReachable()
     QFETCH(QString, display);
     QFETCH(QString, wayland);
     QFETCH(bool, reachable);
-    QCOMPARE(cli::displayReachable({platformArgument, qpa, display, wayland}), reachable);
+    QCOMPARE(platform::displayReachable({platformArgument, qpa, display, wayland}), reachable);
 }
 
 void TestDesktop::helpAndVersionWithoutDisplay_data()
