@@ -1,5 +1,7 @@
 #include "app/practice_menu.h"
 
+#include "app/described_item.h"
+
 #include "app/u_operacje.h"
 #include "board/board.h"
 
@@ -27,6 +29,29 @@ void connectPracticeMenu(TFOperacje *window)
             item->setChecked(item->objectName() == now->title());
         window->Posluchaj->setVisible(now->listens());
     });
+    // A step with nothing to do on these tiles is greyed, and says why.
+    installDescribedItems();
+    const auto offer = [board, group] {
+        const QList<QAction *> items = group->actions();
+        for (std::size_t i = 0; i < board->steps().size() && i < std::size_t(items.size()); ++i) {
+            const QString why = board->steps()[i]->unavailable();
+            QAction *item = items[qsizetype(i)];
+            item->setEnabled(why.isEmpty());
+            item->setStatusTip(why);
+            item->setToolTip(why.isEmpty() ? item->text() : why);
+            setAccessibleDescription(item, why);
+        }
+    };
+    offer();
+    QObject::connect(board, &Board::tilesChanged, window, offer);
+
+    // "Wymieszaj kafelki", off at every start.
+    window->MenuCwiczenie->addSeparator();
+    auto *mix = window->MenuCwiczenie->addAction(QStringLiteral("Wymieszaj kafelki"));
+    mix->setObjectName(QStringLiteral("WymieszajKafelki"));
+    mix->setCheckable(true);
+    mix->setChecked(false);
+    QObject::connect(mix, &QAction::toggled, board, &Board::setMixTiles);
 
     window->Posluchaj->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     QObject::connect(window->Posluchaj, &QAction::triggered, board, &Board::PosluchajClick);

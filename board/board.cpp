@@ -274,12 +274,29 @@ void Board::present(int k)
 {
     CaptionPanel *t = tile(k);
     PresentedTile = t;
+    presentedText_.clear();
+    presentedRecording_.clear();
     view_.PFull->setCaption(t->caption());
     view_.PFull->setFontColour(colourFromBgr(SyllableColour));
     PresentUpper = TilesUpper;
     enterPhase(Phase::Locked);
     if (step_->playsOnPresent())
         requestRecording(t->caption(), true);
+}
+
+void Board::presentText(const QString &text, const QString &recording)
+{
+    if (phase_ != Phase::Tiles)
+        return;
+    PresentedTile = nullptr;
+    presentedText_ = text;
+    presentedRecording_ = recording;
+    PresentUpper = TilesUpper;
+    view_.PFull->setCaption(PresentUpper ? UpperPolish(text) : text);
+    view_.PFull->setFontColour(colourFromBgr(SyllableColour));
+    enterPhase(Phase::Locked);
+    if (step_->playsOnPresent())
+        playRecording(recording, true);
 }
 
 void Board::Timer1Timer()
@@ -305,6 +322,8 @@ void Board::BReplayClick()
         return;
     if (PresentedTile)
         requestRecording(PresentedTile->caption(), false);
+    else
+        playRecording(presentedRecording_, false);
     view_.PFull->setFocus();
     enterPhase(Phase::ReplayLock);
 }
@@ -329,6 +348,7 @@ void Board::FormKeyPress(QObject *, QChar key)
             UpperCaseTiles();
         else
             RestoreTileCaptions();
+        step_->caseSwitched();
     }
 
     CaptionPanel *full = view_.PFull;
@@ -340,6 +360,8 @@ void Board::FormKeyPress(QObject *, QChar key)
             const int k = tileIndex(PresentedTile);
             if (k >= 0)
                 full->setCaption(savedCaption(k));
+            else if (!presentedText_.isEmpty())
+                full->setCaption(presentedText_);
         }
     }
 }
@@ -407,7 +429,41 @@ void Board::WczytajKafelki()
 
     for (std::size_t k = 0; k < view_.tiles.size(); ++k)
         SavedCaptions[k] = view_.tiles[k]->caption();
+    if (mixTiles_)
+        mixSyllables(false);
     step_->tilesLoaded();
+    emit tilesChanged();
+}
+
+void Board::mixSyllables(bool upper)
+{
+    // The tiles that carry a syllable swap their syllables among them; the
+    // empty ones stay where they are.
+    QList<int> carrying;
+    for (int k = 0; k < int(SavedCaptions.size()); ++k) {
+        if (!SavedCaptions[std::size_t(k)].isEmpty())
+            carrying.append(k);
+    }
+    const QList<int> from = practice::roundOrder(carrying, -1, random_);
+    const std::array<QString, 9> before = SavedCaptions;
+    for (qsizetype i = 0; i < carrying.size(); ++i)
+        SavedCaptions[std::size_t(carrying[i])] = before[std::size_t(from[i])];
+    for (std::size_t k = 0; k < view_.tiles.size(); ++k)
+        view_.tiles[k]->setCaption(upper ? UpperPolish(SavedCaptions[k]) : SavedCaptions[k]);
+}
+
+void Board::setMixTiles(bool on)
+{
+    if (mixTiles_ == on)
+        return;
+    mixTiles_ = on;
+    WczytajKafelki();
+}
+
+void Board::newRound()
+{
+    if (mixTiles_)
+        mixSyllables(TilesUpper == 1);
 }
 
 void Board::UpperCaseTiles()

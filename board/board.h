@@ -121,6 +121,10 @@ public:
     // Presents tile `k`'s syllable over the whole window, locked; the
     // recording follows after the sound delay when the step plays it.
     void present(int k);
+    // Presents `text` (such as a word built of the tiles) as a tile's
+    // syllable is presented: locked, its recording `recording` after the
+    // sound delay when the step plays it, and again at the replay button.
+    void presentText(const QString &text, const QString &recording);
     // The recording of `syllable` in the folder, or an empty text.
     QString recordingOf(const QString &syllable) const;
     // Hands the recording of `syllable` to the sound player, after the
@@ -146,6 +150,14 @@ public:
     // Back to the tiles from Dimmed or Summary without telling the step.
     void settle();
 
+    // "Wymieszaj kafelki": when on, every load of the tiles and every new
+    // round (newRound()) puts the syllables on the tiles in a new random
+    // order; switching it reloads the tiles at once.
+    void setMixTiles(bool on);
+    bool mixTiles() const { return mixTiles_; }
+    // A step begins a round: with the tiles mixed, they are mixed anew.
+    void newRound();
+
     // Timers, by their names.
     QTimer *Timer1, *TimerBReplay, *TimerOpozniacz, *TimerFrameWait;
     QTimer *TimerPomylka, *TimerBrawo;
@@ -164,9 +176,14 @@ signals:
     void menuLocked(bool locked);
     void phaseChanged(Board::Phase phase);
     void stepChanged(Step *step);
+    // The tiles hold a folder's syllables now (after the step was told).
+    void tilesChanged();
 
 private:
     void enterPhase(Phase next);
+    // Puts the syllables of the tiles in a new random order, shown in upper
+    // case or as written.
+    void mixSyllables(bool upper);
     void undim();
 
     BoardView view_;
@@ -180,6 +197,10 @@ private:
     bool replayShown_ = false;
     bool callPending_ = false;
     int dimmed_ = -1;
+    bool mixTiles_ = false;
+    // A text presented without a tile, and its recording.
+    QString presentedText_;
+    QString presentedRecording_;
     QColor dimmedFace_;
     QColor dimmedLetters_;
 };

@@ -28,6 +28,9 @@ public:
     // Why the step cannot be chosen now, as the message shown in its place
     // (the step in use stays), or an empty text.
     virtual QString refusal() const { return {}; }
+    // Why the step has nothing to do on these tiles (its menu item is then
+    // greyed, with this as its description), or an empty text.
+    virtual QString unavailable() const { return {}; }
 
     // The step is chosen: it starts whatever it does on the board.
     virtual void activate() {}
@@ -52,6 +55,8 @@ public:
     // A character typed on the board; true when the step used it (SPACE,
     // the letter case, is the board's own unless a step takes it).
     virtual bool keyTyped(QChar) { return false; }
+    // SPACE has switched the tiles' letter case.
+    virtual void caseSwitched() {}
 
     // The dimmed tile is back to its face (the wrong press's moment ended).
     virtual void dimEnded() {}

@@ -22,6 +22,7 @@ void WskazywanieStep::deactivate()
 
 void WskazywanieStep::beginRound()
 {
+    board_.newRound();
     QList<int> items;
     for (int k = 0; k < 9; ++k) {
         const QString syllable = board_.savedCaption(k);

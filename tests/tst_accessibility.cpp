@@ -202,7 +202,8 @@ void TestAccessibility::practiceMenuAndSummary()
     QStringList steps;
     for (QAction *a : FOperacje->MenuCwiczenie->actions())
         steps << a->text();
-    QCOMPARE(steps, QStringList({"Powtarzanie", "Wskazywanie", "Czytanie"}));
+    QCOMPARE(steps, QStringList({"Powtarzanie", "Wskazywanie", "Czytanie", QStringLiteral("Składanie"), "",
+                                 "Wymieszaj kafelki"}));
 
     // "Wskazywanie": "Posłuchaj" is read out; the tiles keep their own
     // names, so the sought syllable is not given away.

@@ -463,6 +463,7 @@ private slots:
     void typedFolderKeepsEveryKey();
     void setFromMenu();
     void findStepFromTheMenu();
+    void wordBuiltFromTheMenu();
     void recorderMakesASet();
     void underWindowManager_data();
     void underWindowManager();
@@ -863,6 +864,84 @@ void TestEndToEnd::findStepFromTheMenu()
     // The right tile: its syllable over the whole window.
     display_->click(tileAt(right));
     QVERIFY(waitFor([&] { return countColour(display_->screenshot(), area, Silver) < 2000; }, 3000));
+
+    kirela.terminate();
+    QVERIFY(kirela.waitForFinished(5000));
+}
+
+void TestEndToEnd::wordBuiltFromTheMenu()
+{
+    // "Składanie" chosen from the menu on the bundled default set: the word
+    // played is read from the temporary copy, its syllables are pressed in
+    // order, and the word is presented over the whole window.
+    QTemporaryDir work;
+    const QString folder = work.path() + QStringLiteral("/Zasoby/Zasoby_1");
+    copyRecordings(folder);
+    copyRecordings(folder + QStringLiteral("/wyrazy"), QStringLiteral("Zasoby_1/wyrazy"));
+    const QString temp = work.path() + QStringLiteral("/temp");
+    const QString copy = temp + QStringLiteral("/kopia_ansii.xxx");
+    QDir().mkpath(temp);
+    QProcess kirela;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+    env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), work.path() + QStringLiteral("/audio.raw"));
+    env.insert(QStringLiteral("TEMP"), temp);
+    QVERIFY(display_->launch(kirela, work.path(), env));
+    const qint64 pid = kirela.processId();
+
+    QString window;
+    QVERIFY(waitFor([&] {
+        window = display_->findWindow(pid, [](const QString &n) { return n == Caption || n == QLatin1String("Kirela"); });
+        return !window.isEmpty();
+    }));
+    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
+    QVERIFY(!area.isEmpty());
+    QImage board;
+    QVERIFY(waitFor([&] {
+        board = display_->screenshot();
+        return countColour(board, area, Silver) > 100000;
+    }));
+    const BoardLayout layout = computeBoardLayout(display_->size().width(), display_->size().height());
+    const int column = area.left() + layout.tiles[0].center().x();
+    int face = area.top();
+    while (face < area.bottom() && (board.pixel(column, face) & 0xFFFFFF) != (Silver & 0xFFFFFF))
+        ++face;
+    const QPoint client(area.left(), face - layout.tiles[0].top() - 2);
+    const auto tileAt = [&](int k) { return client + layout.tiles[std::size_t(k)].center(); };
+
+    // "Ćwiczenie" on the menu bar, then its fourth item.
+    display_->click(area.topLeft() + QPoint(212, 8));
+    QThread::msleep(300);
+    for (int i = 0; i < 4; ++i)
+        display_->key(QStringLiteral("Down"));
+    display_->key(QStringLiteral("Return"));
+
+    // A second later the word is copied and played.
+    QString word;
+    QVERIFY(waitFor([&] { return !(word = recordingIn(folder + QStringLiteral("/wyrazy"), copy)).isEmpty(); },
+                    5000));
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    const QStringList syllables = QFileInfo(word).completeBaseName().split(QLatin1Char('-'));
+    QVERIFY(syllables.size() >= 2);
+    for (qsizetype i = 0; i < syllables.size(); ++i) {
+        const int k = int(names.indexOf(syllables[i] + QStringLiteral(".wav")));
+        QVERIFY2(k >= 0, qPrintable(syllables[i]));
+        display_->click(tileAt(k));
+        if (i + 1 < syllables.size()) {
+            // Still the board, the tile marked and the part built shown.
+            QThread::msleep(300);
+            const QImage building = display_->screenshot();
+            QVERIFY(countColour(building, area, Silver) > 50000);
+            if (i == 0 && !shots_.isEmpty())
+                building.copy(area).save(shots_ + QStringLiteral("/skladanie-building.png"));
+        }
+    }
+    // The word whole over the whole window.
+    QVERIFY(waitFor([&] { return countColour(display_->screenshot(), area, Silver) < 2000; }, 3000));
+    if (!shots_.isEmpty()) {
+        QThread::msleep(300);
+        display_->screenshot().copy(area).save(shots_ + QStringLiteral("/skladanie-word.png"));
+    }
 
     kirela.terminate();
     QVERIFY(kirela.waitForFinished(5000));
