@@ -1,22 +1,16 @@
 #include "app/window_guard.h"
 
 #include "app/frame_fit.h"
+#include "platform/window_system.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QPointer>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <qpa/qplatformwindow.h>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -30,88 +24,10 @@ constexpr int FrameCheckInterval = 50;
 constexpr int QuickFrameChecks = 10;
 constexpr int SlowFrameCheckInterval = 1000;
 constexpr int FrameChecks = QuickFrameChecks + 10;
-// On an X display where no window manager has announced itself, no frame
-// will come: the quick checks alone.
+// Where no window manager runs, no frame will come: the quick checks alone.
 constexpr int UnmanagedFrameChecks = QuickFrameChecks;
 
-// Whether the X server has a window manager that announces itself the
-// usual way (_NET_SUPPORTING_WM_CHECK on the root window). Other platforms
-// are taken as managed.
-bool x11WindowManagerMissing()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
-    if (!c)
-        return false;
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen)
-        return false;
-    const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, std::strlen(name), name), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t check = atom->atom;
-    std::free(atom);
-    if (check == XCB_ATOM_NONE)
-        return true;
-    xcb_get_property_reply_t *property = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    if (!property)
-        return false;
-    const bool missing = xcb_get_property_value_length(property) < int(sizeof(xcb_window_t));
-    std::free(property);
-    return missing;
-}
-
 constexpr Qt::WindowStates Enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
-
-// The toolkit drops a press on a window blocked by a modal one before any
-// event reaches it, and passes the focus a window manager gives such a
-// window straight on to the modal one, without a word to the program; on
-// X11 both are seen here, as the server sends them. A compositor that
-// activates the window it pressed is seen through the focus change instead.
-class BlockedPressWatch : public QAbstractNativeEventFilter {
-public:
-    explicit BlockedPressWatch(WindowGuard *guard) : guard_(guard) {}
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        xcb_window_t target = XCB_WINDOW_NONE;
-        switch (event->response_type & 0x7f) {
-        case XCB_BUTTON_PRESS:
-            target = reinterpret_cast<const xcb_button_press_event_t *>(event)->event;
-            break;
-        case XCB_FOCUS_IN: {
-            const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
-            if ((focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
-                && focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
-                target = focus->event;
-            break;
-        }
-        default:
-            return false;
-        }
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (window->handle() && window->winId() == target) {
-                QPointer<QWindow> pressed(window);
-                QMetaObject::invokeMethod(
-                    guard_, [guard = guard_, pressed] { guard->BlockedWindowActivated(pressed); },
-                    Qt::QueuedConnection);
-                break;
-            }
-        }
-        return false;
-    }
-
-private:
-    WindowGuard *guard_;
-};
 
 } // namespace
 
@@ -132,18 +48,12 @@ WindowGuard::WindowGuard(QWidget *window, Rules rules)
     if (rules & StayAboveBlocked) {
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
                 &WindowGuard::BlockedWindowActivated);
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            pressWatch_ = std::make_unique<BlockedPressWatch>(this);
-            qApp->installNativeEventFilter(pressWatch_.get());
-        }
+        pressWatch_ = platform::watchBlockedWindows(
+            this, [this](QWindow *pressed) { BlockedWindowActivated(pressed); });
     }
 }
 
-WindowGuard::~WindowGuard()
-{
-    if (pressWatch_ && qApp)
-        qApp->removeNativeEventFilter(pressWatch_.get());
-}
+WindowGuard::~WindowGuard() = default;
 
 WindowGuard *WindowGuard::install(QWidget *window, Rules rules)
 {
@@ -270,35 +180,10 @@ void WindowGuard::ActivationTimerTimer()
     QWindow *own = window_->windowHandle();
     if (!own || !blocked_)
         return;
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        // The compositor's own word: the keyboard is still on the board.
-        // The window is then given to the compositor anew; the toolkit's
-        // window and the dialog's modal run stay as they are.
-        if (QGuiApplication::focusWindow() != blocked_ || !own->handle())
-            return;
-        own->handle()->setVisible(false);
-        own->handle()->setVisible(true);
-        return;
-    }
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
-    if (!c)
-        return;
-    // The server's own word: the toolkit passes the focus on to the modal
-    // window by itself and may report it there while the window manager
-    // has left it on the board. Only then is the window mapped anew.
-    const auto id = xcb_window_t(own->winId());
-    const auto board = xcb_window_t(blocked_->winId());
-    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const bool left = focus && focus->focus == board;
-    std::free(focus);
-    if (!left)
-        return;
-    xcb_unmap_window(c, id);
-    xcb_map_window(c, id);
-    xcb_flush(c);
+    // The window system's own word decides whether the window manager has
+    // left the keyboard on the blocked window; only then is the window
+    // given to it anew.
+    platform::showAgainIfFocusStayed(own, blocked_);
 }
 
 bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
@@ -313,7 +198,7 @@ bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
             reopenSize_ = window_->size();
         if ((rules_ & KeepFrameOnScreen) && !event->spontaneous()) {
             frameChecks_ = 0;
-            frameCheckLimit_ = x11WindowManagerMissing() ? UnmanagedFrameChecks : FrameChecks;
+            frameCheckLimit_ = platform::windowManagerMissing() ? UnmanagedFrameChecks : FrameChecks;
             FrameTimer->start(FrameCheckInterval);
         }
         break;

@@ -11,10 +11,13 @@
 
 #include <memory>
 
-class QAbstractNativeEventFilter;
 class QTimer;
 class QWidget;
 class QWindow;
+
+namespace platform {
+class BlockedWindowWatch;
+}
 
 class WindowGuard : public QObject {
     Q_OBJECT
@@ -99,8 +102,9 @@ private:
     QRect normal_;
     // Its size when last hidden in its normal state, or when first shown.
     QSize reopenSize_;
-    // Presses on blocked windows, seen before the toolkit drops them (X11).
-    std::unique_ptr<QAbstractNativeEventFilter> pressWatch_;
+    // Presses on blocked windows, seen before the toolkit drops them, where
+    // the window system shows them.
+    std::unique_ptr<platform::BlockedWindowWatch> pressWatch_;
     // The blocked window last pressed or activated.
     QPointer<QWindow> blocked_;
 };
