@@ -6,7 +6,11 @@
 
 #include <QtGlobal>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -106,6 +110,40 @@ std::chrono::steady_clock::time_point AudioSystem::now() const
 }
 
 void AudioSystem::threadEnds() {}
+
+void closeDeviceWithin(AudioSystem &system, std::unique_ptr<AudioDevice> device,
+                       std::shared_ptr<void> userdata, std::chrono::milliseconds wait)
+{
+    struct Closing {
+        std::unique_ptr<AudioDevice> device;
+        std::shared_ptr<void> userdata;
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto c = std::make_shared<Closing>();
+    c->device = std::move(device);
+    c->userdata = std::move(userdata);
+    try {
+        std::thread([c, &system] {
+            c->device->close();
+            c->device.reset();
+            c->userdata.reset();
+            system.threadEnds();
+            {
+                const std::lock_guard g(c->m);
+                c->done = true;
+            }
+            c->cv.notify_all();
+        }).detach();
+    } catch (...) {
+        // No thread to be had: closed here, however long it takes.
+        c->device->close();
+        return;
+    }
+    std::unique_lock lk(c->m);
+    c->cv.wait_for(lk, wait, [&c] { return c->done; });
+}
 
 AudioSystem &sdlAudioSystem()
 {

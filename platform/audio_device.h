@@ -51,6 +51,15 @@ public:
     virtual void threadEnds();
 };
 
+// Closes `device` on a thread of its own and waits for it `wait` at most: a
+// device that no longer answers is left to that thread, which, once the
+// close returns, if ever, frees the device and then `userdata` (what its
+// callback is handed, kept until the callback can run no more) and tells
+// `system` that it ends. With no thread to be had, the device is closed on
+// the calling thread, however long that takes.
+void closeDeviceWithin(AudioSystem &system, std::unique_ptr<AudioDevice> device,
+                       std::shared_ptr<void> userdata, std::chrono::milliseconds wait);
+
 // SDL's audio, loaded on first use.
 AudioSystem &sdlAudioSystem();
 

@@ -11,16 +11,11 @@
 // SDL's format codes only; the library is loaded by platform/sdl_library.
 #include <SDL.h>
 
-#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -121,9 +116,7 @@ struct SdlSoundOutput::Impl {
     std::unique_ptr<Feed> feed;
     bool held = false;
     std::uint64_t serial = 0;
-    // Every job whose worker may still run, or whose sound plays; at most
-    // MaxSoundJobs.
-    std::vector<std::unique_ptr<SoundJob>> jobs;
+    SoundJobs jobs;
 
     // Under the device lock: the sound that plays, and the newest request
     // while it is prepared or waits for its due time. The callback starts
@@ -203,6 +196,27 @@ struct SdlSoundOutput::Impl {
         }
     }
 
+    // hold() when `on`, else release().
+    void hold(bool on)
+    {
+        // With no hold to let go and no thread running, nothing is open.
+        if (!on && !heldAsked && !thread.runs())
+            return;
+        heldAsked = on;
+        try {
+            thread.post([this, on] {
+                held = on;
+                if (on)
+                    openDevice();
+                else
+                    closeWhenIdle();
+            });
+        } catch (...) {
+            // No thread could be started: none runs, so no device is open,
+            // and a sound asked for later gives the alert.
+        }
+    }
+
     // --- Device's thread ---
 
     void dropNext()
@@ -274,41 +288,11 @@ struct SdlSoundOutput::Impl {
         return true;
     }
 
-    // Closes `dev` on a thread of its own and waits for it CloseWaitMs at
-    // most: a device that no longer answers is left to that thread, which
-    // frees it and `f` once it returns, if ever.
+    // A device that no longer answers is left to close on its own, with
+    // what its callback is handed.
     void closeWithin(std::unique_ptr<AudioDevice> dev, std::unique_ptr<Feed> f)
     {
-        struct Closing {
-            std::unique_ptr<AudioDevice> dev;
-            std::unique_ptr<Feed> feed;
-            std::mutex m;
-            std::condition_variable cv;
-            bool done = false;
-        };
-        auto c = std::make_shared<Closing>();
-        c->dev = std::move(dev);
-        c->feed = std::move(f);
-        AudioSystem &sys = system;
-        try {
-            std::thread([c, &sys] {
-                c->dev->close();
-                c->dev.reset();
-                c->feed.reset();
-                sys.threadEnds();
-                {
-                    const std::lock_guard g(c->m);
-                    c->done = true;
-                }
-                c->cv.notify_all();
-            }).detach();
-        } catch (...) {
-            // No thread to be had: closed here, however long it takes.
-            c->dev->close();
-            return;
-        }
-        std::unique_lock lk(c->m);
-        c->cv.wait_for(lk, std::chrono::milliseconds(CloseWaitMs), [&c] { return c->done; });
+        closeDeviceWithin(system, std::move(dev), std::move(f), std::chrono::milliseconds(CloseWaitMs));
     }
 
     void closeDevice()
@@ -336,44 +320,20 @@ struct SdlSoundOutput::Impl {
         // The workers stop within a block; their threads end here. A
         // failure one of them reported meanwhile waits in the queue and is
         // let go there.
-        for (const auto &job : jobs)
-            job->cancel();
         jobs.clear();
         opened.store(false);
     }
 
     // Makes room for a new request: every job but the one that plays is
-    // superseded; those that have finished go, and while MaxSoundJobs would
-    // be passed, the oldest is waited for (its worker stops within a
-    // block).
+    // superseded (SoundJobs keeps their number within bounds).
     void makeRoom()
     {
         lock();
         next = nullptr;
         SoundJob *const keep = playing;
         unlock();
-        std::vector<std::unique_ptr<SoundJob>> gone;
-        for (auto it = jobs.begin(); it != jobs.end();) {
-            if (it->get() != keep) {
-                (*it)->cancel();
-                if ((*it)->finished()) {
-                    gone.push_back(std::move(*it));
-                    it = jobs.erase(it);
-                    continue;
-                }
-            }
-            ++it;
-        }
-        for (auto it = jobs.begin(); jobs.size() + 1 > std::size_t(MaxSoundJobs) && it != jobs.end();) {
-            if (it->get() != keep) {
-                gone.push_back(std::move(*it));
-                it = jobs.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        // Joined outside the device lock, so that the sound goes on.
-        gone.clear();
+        // Ended here, outside the device lock, so that the sound goes on.
+        const auto gone = jobs.makeRoom(keep);
     }
 
     void play(const Request &r)
@@ -409,7 +369,7 @@ struct SdlSoundOutput::Impl {
         next = job.get();
         sounding.store(true);
         unlock();
-        jobs.push_back(std::move(job));
+        jobs.add(std::move(job));
     }
 
     void failed(std::uint64_t id, SoundJob::Outcome what, Clock::time_point due, std::uint64_t ticket)
@@ -689,33 +649,12 @@ void SdlSoundOutput::cancelPrepared()
 
 void SdlSoundOutput::hold()
 {
-    d->heldAsked = true;
-    Impl *impl = d.get();
-    try {
-        d->thread.post([impl] {
-            impl->held = true;
-            impl->openDevice();
-        });
-    } catch (...) {
-        // No thread to open the device: the sound gives the alert later.
-    }
+    d->hold(true);
 }
 
 void SdlSoundOutput::release()
 {
-    // With no hold to let go and no thread running, nothing is open.
-    if (!d->heldAsked && !d->thread.runs())
-        return;
-    d->heldAsked = false;
-    Impl *impl = d.get();
-    try {
-        d->thread.post([impl] {
-            impl->held = false;
-            impl->closeWhenIdle();
-        });
-    } catch (...) {
-        // No thread runs, so no device is open.
-    }
+    d->hold(false);
 }
 
 void SdlSoundOutput::alert()

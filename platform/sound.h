@@ -7,9 +7,11 @@
 // streamed decoding of the copy through the descriptor that wrote it) and
 // starts from its beginning in place of the sound that plays once its first
 // frames are ready, or at its due time when it has one; a newer request
-// supersedes an older one still being prepared, and at most MaxSoundJobs
-// requests are alive at once, however fast they come. A copy that fails gives the alert and leaves the sound that
-// plays alone; a copy that cannot be played ends it and gives the alert.
+// supersedes an older one still being prepared, and at most
+// SoundJobs::MaxAlive requests are alive at once, however fast they come
+// (platform/sound_job). A copy that fails gives the alert and leaves the
+// sound that plays alone; a copy that cannot be played ends it and gives
+// the alert.
 // The audio device is open only while it is needed: from hold() (a
 // presentation begins) until release() (the board is back) and the end of
 // the sound. Loading SDL, opening and closing the device happen on a thread
@@ -18,7 +20,8 @@
 // another, and never waits for a slow sound system. A device that stops
 // asking for data while a sound should play is given up (closed, with the
 // alert); the next request opens one anew. Closing waits for a device at
-// most CloseWaitMs. The alert is sounded on the calling thread.
+// most CloseWaitMs (closeDeviceWithin, platform/audio_device). The alert is
+// sounded on the calling thread.
 //
 // Tests put an output of their own in its place with setSoundOutput().
 
@@ -73,9 +76,6 @@ class AudioSystem;
 
 class SdlSoundOutput : public SoundOutput {
 public:
-    // Sound jobs alive at once at most: the one that plays, the newest
-    // request, and one that is being stopped.
-    static constexpr int MaxSoundJobs = 3;
     // A device that has not asked for data this long while a sound should
     // play is given up.
     static constexpr int StallMs = 500;

@@ -160,4 +160,42 @@ bool SoundJob::drained() const
     return decodeEnded_.load() && read_.load() == written_.load();
 }
 
+std::vector<std::unique_ptr<SoundJob>> SoundJobs::makeRoom(const SoundJob *playing)
+{
+    std::vector<std::unique_ptr<SoundJob>> gone;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (it->get() != playing) {
+            (*it)->cancel();
+            if ((*it)->finished()) {
+                gone.push_back(std::move(*it));
+                it = jobs_.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    for (auto it = jobs_.begin(); jobs_.size() + 1 > std::size_t(MaxAlive) && it != jobs_.end();) {
+        if (it->get() != playing) {
+            gone.push_back(std::move(*it));
+            it = jobs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return gone;
+}
+
+void SoundJobs::add(std::unique_ptr<SoundJob> job)
+{
+    jobs_.push_back(std::move(job));
+}
+
+void SoundJobs::clear()
+{
+    // All are told first, so that their workers stop side by side.
+    for (const auto &job : jobs_)
+        job->cancel();
+    jobs_.clear();
+}
+
 } // namespace platform

@@ -95,4 +95,28 @@ private:
     std::atomic<std::uint64_t> read_{0};
 };
 
+// The jobs of one output, oldest first: every job whose worker may still
+// run, or whose sound plays. However fast the requests come, at most
+// MaxAlive are alive at once: the one that plays, the newest request, and
+// one that is being stopped.
+class SoundJobs {
+public:
+    static constexpr int MaxAlive = 3;
+
+    // Makes room for one more job: every job but `playing` is superseded
+    // (cancelled); those that have finished are taken out, and while one
+    // more would pass MaxAlive, so are the oldest of the others. They are
+    // handed back to be ended by the caller, which waits for their workers
+    // (each stops within a block once cancelled), where it holds no lock
+    // the sound needs.
+    [[nodiscard]] std::vector<std::unique_ptr<SoundJob>> makeRoom(const SoundJob *playing);
+    // After makeRoom().
+    void add(std::unique_ptr<SoundJob> job);
+    // Cancels every job, then waits for their workers.
+    void clear();
+
+private:
+    std::vector<std::unique_ptr<SoundJob>> jobs_;
+};
+
 } // namespace platform

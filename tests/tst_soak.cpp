@@ -159,9 +159,9 @@ void TestSoak::presentations()
         QCoreApplication::processEvents();
     }
     // Compared at rest: no copy being made, no sound playing, the device
-    // closed. However fast the presses came, no more than MaxSoundJobs jobs
-    // were alive at once.
-    QVERIFY(platform::SoundJob::peakAlive() <= platform::SdlSoundOutput::MaxSoundJobs);
+    // closed. However fast the presses came, no more than
+    // SoundJobs::MaxAlive jobs were alive at once.
+    QVERIFY(platform::SoundJob::peakAlive() <= platform::SoundJobs::MaxAlive);
     QVERIFY(settleOutput());
     const Sample end = sample();
 

@@ -590,7 +590,7 @@ void TestSoundDevice::liveJobsBoundedAtAnyRequestRate()
     }
     QTRY_VERIFY(out.soundReady());
     QCOMPARE(firstSound(system.pull()), 0);
-    QVERIFY2(platform::SoundJob::peakAlive() - before <= platform::SdlSoundOutput::MaxSoundJobs,
+    QVERIFY2(platform::SoundJob::peakAlive() - before <= platform::SoundJobs::MaxAlive,
              qPrintable(QString::number(platform::SoundJob::peakAlive() - before)));
     QCOMPARE(out.alerts.load(), 0);
     out.close();
