@@ -154,7 +154,7 @@ std::vector<SavedRecording> readSet(const QString &folder)
     const QStringList names = folder::listRecordings(folder);
     for (const QString &name : names.mid(0, RowCount)) {
         const QString file = folder + folder::Delimiter + name;
-        found.push_back({file, name.left(name.size() - 4), recordingFrames(file)});
+        found.push_back({file, syllableOf(name), recordingFrames(file)});
     }
     return found;
 }

@@ -57,6 +57,10 @@ QString setNameProblem(const QString &name)
 
 QString recordingName(const QString &syllable)
 {
+    // "a.wav" would stop the program (one byte before ".wav"); the board
+    // takes the part before the first full stop as the syllable.
+    if (syllable.toUtf8().size() == 1 && syllable != QLatin1String("I"))
+        return syllable + QStringLiteral(".1.wav");
     return syllable + QStringLiteral(".wav");
 }
 

@@ -35,9 +35,12 @@ QString syllableProblem(const QString &syllable);
 // the message naming that row.
 QStringList syllableProblems(const QStringList &syllables);
 
-// The recording's file name for a syllable.
+// The recording's file name for a syllable: `syllable`.wav, and for a
+// syllable of a single byte other than "I" (a vowel such as "a")
+// `syllable`.1.wav, which the folder's one-letter rule lets pass.
 QString recordingName(const QString &syllable);
-// The syllable of a recording's file name: the name before ".wav".
+// The syllable of a recording's file name: the name before its first full
+// stop ("a.1.wav" is "a").
 QString syllableOf(const QString &fileName);
 
 } // namespace recorder

@@ -35,7 +35,7 @@ std::vector<float> synthesize(const QString &syllable, const QString &workFolder
     speak.start();
     if (!speak.waitForStarted(10000))
         return {};
-    speak.write(syllable.toUtf8());
+    speak.write(spokenText(syllable).toUtf8());
     speak.closeWriteChannel();
     if (!speak.waitForFinished(30000)) {
         speak.kill();
@@ -45,6 +45,13 @@ std::vector<float> synthesize(const QString &syllable, const QString &workFolder
     if (speak.exitStatus() != QProcess::NormalExit || speak.exitCode() != 0)
         return {};
     return readRecording(wav.fileName());
+}
+
+QString spokenText(const QString &syllable)
+{
+    if (syllable == QLatin1String("y") || syllable == QLatin1String("Y"))
+        return QStringLiteral("[['y]]");
+    return syllable;
 }
 
 } // namespace recorder

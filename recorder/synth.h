@@ -21,4 +21,9 @@ QString synthProgram();
 // fails. `workFolder` takes its temporary WAV file for a moment.
 std::vector<float> synthesize(const QString &syllable, const QString &workFolder);
 
+// What the synthesiser is given for a syllable: the syllable itself, but
+// the letter "y" alone, which it would spell ("igrek"), as its sound in the
+// synthesiser's own phoneme notation.
+QString spokenText(const QString &syllable);
+
 } // namespace recorder

@@ -439,6 +439,15 @@ void TestRecorder::reopenedSetShowsItsTakesAndClearedRowGoesAtSave()
 void TestRecorder::syntheticVoice()
 {
     QVERIFY2(!recorder::synthProgram().isEmpty(), "espeak-ng is one of the test packages");
+    // A vowel alone is spoken, not spelled: "y" takes as long as "e", where
+    // its letter's name ("igrek") would take a third longer.
+    {
+        QTemporaryDir work;
+        const std::size_t y = recorder::synthesize(QStringLiteral("y"), work.path()).size();
+        const std::size_t e = recorder::synthesize(QStringLiteral("e"), work.path()).size();
+        QVERIFY(e > 0);
+        QVERIFY2(y < e * 12 / 10, qPrintable(QStringLiteral("%1 %2").arg(y).arg(e)));
+    }
     writeRaw(input_, spokenSyllable().samples);
     dialog_->ENazwa->setText(QStringLiteral("Syntetyczny"));
     dialog_->rows[0].edit->setText(QStringLiteral("ma"));

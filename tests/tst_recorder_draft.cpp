@@ -92,6 +92,7 @@ private slots:
     void plan_data();
     void plan();
     void carriedOut();
+    void vowelReadBack();
     void failedStepRemovesNothing();
 };
 
@@ -184,6 +185,9 @@ void TestRecorderDraft::plan_data()
     QTest::addColumn<QStringList>("plan");
     QTest::newRow("new set") << QStringList{"name Dom", "type 0 ma", "take 0", "type 2 łódź", "take 2"}
                              << QStringList{"write Dom/ma.wav", "write Dom/łódź.wav"};
+    QTest::newRow("a vowel written as a.1.wav")
+        << QStringList{"name Dom", "type 0 a", "take 0", "type 1 I", "take 1"}
+        << QStringList{"write Dom/a.1.wav", "write Dom/I.wav"};
     QTest::newRow("rows without a recording are left out")
         << QStringList{"name Dom", "type 0 ma", "take 0", "type 1 me", "take 4"}
         << QStringList{"write Dom/ma.wav"};
@@ -254,6 +258,29 @@ void TestRecorderDraft::carriedOut()
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
                  | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QCOMPARE(QDir(dom).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    qputenv("XDG_DATA_HOME", "/dane");
+}
+
+void TestRecorderDraft::vowelReadBack()
+{
+    // A vowel saved as "a.1.wav" is read back as the syllable "a", and a
+    // set loaded unchanged plans nothing.
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    recorder::Draft draft;
+    draft.setName(QStringLiteral("Samogloski"));
+    draft.setSyllable(0, QStringLiteral("a"));
+    draft.setTake(0, tone(2400), QString());
+    QVERIFY(recorder::carryOut(draft.savePlan()));
+    const QString set = recorder::setFolder(QStringLiteral("Samogloski"));
+    QCOMPARE(QDir(set).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.1.wav")});
+    const std::vector<recorder::SavedRecording> found = recorder::readSet(set);
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].syllable, QStringLiteral("a"));
+    recorder::Draft again;
+    again.load(set, found);
+    again.setName(QStringLiteral("Samogloski"));
+    QCOMPARE(planLines(again.savePlan()), QStringList{});
     qputenv("XDG_DATA_HOME", "/dane");
 }
 

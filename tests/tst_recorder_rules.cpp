@@ -1,6 +1,7 @@
 // The recorder's rules without any window: set names, syllables, where the
 // sets live, and the cut and level of a take.
 
+#include "folder/scan.h"
 #include "recorder/set_rules.h"
 #include "recorder/take.h"
 
@@ -21,6 +22,8 @@ private slots:
     void setName();
     void syllables_data();
     void syllables();
+    void recordingName_data();
+    void recordingName();
     void setsFolder();
     void processTake_data();
     void processTake();
@@ -66,16 +69,16 @@ void TestRecorderRules::syllables_data()
     QTest::addColumn<QStringList>("messages");
     const QString ok;
     const QString space = QStringLiteral("Sylaba nie może zawierać spacji.");
-    const QString one = QStringLiteral("Sylaba z jednej litery bez polskiego znaku może być tylko „I”.");
     const QString stop = QStringLiteral("Sylaba nie może zawierać znaku „/” ani „.”.");
     const QString utf8 = QStringLiteral("Sylaba zawiera znak, którego nie da się zapisać w UTF-8.");
     QTest::newRow("good and empty") << QStringList{QStringLiteral("ma"), QString(), QStringLiteral("łódź")}
                                     << QStringList{ok, ok, ok};
     QTest::newRow("space") << QStringList{QStringLiteral("m a"), QStringLiteral("ma ")}
                            << QStringList{space, space};
+    // A vowel is written as "a.1.wav", which the folder's rules take.
     QTest::newRow("one letter") << QStringList{QStringLiteral("a"), QStringLiteral("I"),
-                                               QStringLiteral("i"), QStringLiteral("ą")}
-                                << QStringList{one, ok, one, ok};
+                                               QStringLiteral("y"), QStringLiteral("ą")}
+                                << QStringList{ok, ok, ok, ok};
     QTest::newRow("slash and dot") << QStringList{QStringLiteral("m/a"), QStringLiteral("ma.wav"),
                                                   QStringLiteral("..")}
                                    << QStringList{stop, stop, stop};
@@ -91,6 +94,26 @@ void TestRecorderRules::syllables_data()
                                            << QStringList{space, space};
     QTest::newRow("too long") << QStringList{QString(252, QLatin1Char('a')), QString(251, QLatin1Char('b'))}
                               << QStringList{QStringLiteral("Sylaba jest za długa."), ok};
+}
+
+void TestRecorderRules::recordingName_data()
+{
+    QTest::addColumn<QString>("syllable");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("syllable") << "ma" << "ma.wav";
+    QTest::newRow("a vowel") << "a" << "a.1.wav";
+    QTest::newRow("y") << "y" << "y.1.wav";
+    QTest::newRow("I as the folder's rule allows it") << "I" << "I.wav";
+    QTest::newRow("two bytes") << QStringLiteral("ó") << QStringLiteral("ó.wav");
+}
+
+void TestRecorderRules::recordingName()
+{
+    QFETCH(QString, syllable);
+    QFETCH(QString, file);
+    QCOMPARE(recorder::recordingName(syllable), file);
+    QCOMPARE(recorder::syllableOf(file), syllable);
+    QVERIFY(folder::checkNames({file}).pass);
 }
 
 void TestRecorderRules::syllables()
