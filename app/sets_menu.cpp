@@ -2,6 +2,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 const char *const IdentityProperty = "kirelaFolderIdentity";
@@ -22,8 +28,23 @@ SetsMenu *SetsMenu::built()
 {
     if (otherFolder_)
         return this;
-    for (const folder::SetEntry &set : folder::bundledSets(bundledFolder_))
-        bundled_.append(addSetItem(this, set));
+    // The named sets first, then the course's steps, in course order.
+    QList<folder::SetEntry> steps;
+    for (const folder::SetEntry &set : folder::bundledSets(bundledFolder_)) {
+        if (folder::isCourseStep(QFileInfo(set.path).fileName()))
+            steps.append(set);
+        else
+            bundled_.append(addSetItem(this, set, set.path));
+    }
+    if (!steps.isEmpty()) {
+        courseMenu_ = addMenu(QStringLiteral("Kurs"));
+        courseMenu_->setObjectName(QStringLiteral("Kurs"));
+        courseMenu_->setAccessibleName(QStringLiteral("Kurs"));
+        QStringList labels;
+        for (const folder::SetEntry &set : std::as_const(steps))
+            labels.append(set.label);
+        addEntries(courseMenu_, folder::arrangeInRanges(labels, rowsThatFit()), steps, false, bundled_);
+    }
     addSeparator();
 
     userMenu_ = addMenu(QStringLiteral("Moje zestawy"));
@@ -40,7 +61,43 @@ SetsMenu *SetsMenu::built()
     return this;
 }
 
-QAction *SetsMenu::addSetItem(QMenu *menu, const folder::SetEntry &set)
+int SetsMenu::rowsThatFit() const
+{
+    // One item's height and the menu's frame, measured on a menu of this
+    // one's look.
+    QMenu probe;
+    probe.setFont(font());
+    QAction *item = probe.addAction(QStringLiteral("Ąg"));
+    const int row = std::max(1, probe.actionGeometry(item).height());
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, this)
+                             + style()->pixelMetric(QStyle::PM_MenuVMargin, nullptr, this));
+    const int frame = std::max(margins, probe.sizeHint().height() - row);
+    const QScreen *where = screen();
+    const int height = where ? where->availableGeometry().height() : 600;
+    return std::max(2, (height - frame) / row);
+}
+
+void SetsMenu::addEntries(QMenu *menu, const QList<folder::SetMenuEntry> &entries,
+                          const QList<folder::SetEntry> &sets, bool user, QList<QAction *> &items)
+{
+    for (const folder::SetMenuEntry &entry : entries) {
+        if (!entry.isGroup()) {
+            const folder::SetEntry &set = sets.at(entry.set);
+            // A folder reached by its bytes is shown by its readable name.
+            const QString where = user ? QDir(userFolder_).filePath(set.label) : set.path;
+            items.append(addSetItem(menu, set, where));
+            continue;
+        }
+        QMenu *group = menu->addMenu(entry.label);
+        group->setAccessibleName(entry.label);
+        // A group inside another goes with it.
+        if (menu == userMenu_)
+            userGroups_.append(group);
+        addEntries(group, entry.entries, sets, user, items);
+    }
+}
+
+QAction *SetsMenu::addSetItem(QMenu *menu, const folder::SetEntry &set, const QString &where)
 {
     QAction *item = menu->addAction(set.label);
     item->setCheckable(true);
@@ -48,8 +105,8 @@ QAction *SetsMenu::addSetItem(QMenu *menu, const folder::SetEntry &set)
     // Looked up once: telling the folder in use needs no disk then.
     item->setProperty(IdentityProperty, folder::folderIdentity(set.path));
     // The folder as a hint for the status bar and the screen reader.
-    item->setStatusTip(set.path);
-    item->setToolTip(set.path);
+    item->setStatusTip(where);
+    item->setToolTip(where);
     group_->addAction(item);
     const QString path = set.path;
     connect(item, &QAction::triggered, this, [this, path] {
@@ -67,13 +124,17 @@ void SetsMenu::refreshUserSets()
         group_->removeAction(item);
     user_.clear();
     userMenu_->clear();
+    qDeleteAll(userGroups_);
+    userGroups_.clear();
     const QList<folder::SetEntry> sets = folder::userSets(userFolder_);
     if (sets.isEmpty()) {
         QAction *none = userMenu_->addAction(QStringLiteral("(brak)"));
         none->setEnabled(false);
     }
+    QStringList labels;
     for (const folder::SetEntry &set : sets)
-        user_.append(addSetItem(userMenu_, set));
+        labels.append(set.label);
+    addEntries(userMenu_, folder::arrangeByLetters(labels, rowsThatFit()), sets, true, user_);
     checkCurrent();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// The menu "Zestawy": the bundled sets of the course, the sub-menu "Moje
-// zestawy" with the user's own sets, and "Inny katalog…". The menu only
-// offers folders and shows which one is in use; whoever owns it sets the
-// folder (through the settings dialog's folder field) and tells it the
-// folder in use with showFolder().
+// The menu "Zestawy": the two named bundled sets, the sub-menu "Kurs" with
+// the steps of the course, the sub-menu "Moje zestawy" with the user's own
+// sets, and "Inny katalog…". The menu only offers folders and shows which
+// one is in use; whoever owns it sets the folder (through the settings
+// dialog's folder field) and tells it the folder in use with showFolder().
+// No menu of it holds more entries than fit the screen's height in one
+// column: a longer list is grouped (by first letter for the user's sets,
+// in ranges for the course), however many sets there are.
 
 #include "folder/sets.h"
 
@@ -35,10 +38,11 @@ public:
     void refreshUserSets();
 
     // The menu's items; asking for them makes them.
+    QMenu *courseMenu() { return built()->courseMenu_; }
     QMenu *userMenu() { return built()->userMenu_; }
     QAction *otherFolderAction() { return built()->otherFolder_; }
-    // The items of the sets, bundled first, then the user's; each carries
-    // its folder as data().
+    // The items of the sets, bundled first (in course order), then the
+    // user's; each carries its folder as data().
     QList<QAction *> bundledActions() { return built()->bundled_; }
     QList<QAction *> userActions() { return built()->user_; }
 
@@ -51,14 +55,24 @@ signals:
 private:
     // Makes the items once; runs when the menu is about to open.
     SetsMenu *built();
-    QAction *addSetItem(QMenu *menu, const folder::SetEntry &set);
+    QAction *addSetItem(QMenu *menu, const folder::SetEntry &set, const QString &where);
+    // Puts `entries` of `sets` into `menu`, a group as a sub-menu; the
+    // items made are appended to `items`.
+    void addEntries(QMenu *menu, const QList<folder::SetMenuEntry> &entries,
+                    const QList<folder::SetEntry> &sets, bool user, QList<QAction *> &items);
+    // How many items one menu shows in one column on this menu's screen.
+    int rowsThatFit() const;
     void checkCurrent();
 
     QString bundledFolder_;
     QString userFolder_;
     QString current_; // identity of the folder in use
     QActionGroup *group_;
+    QMenu *courseMenu_ = nullptr;
     QMenu *userMenu_ = nullptr;
+    // The sub-menus that group the user's sets directly in "Moje zestawy",
+    // made anew at each reading (those inside them are their children).
+    QList<QMenu *> userGroups_;
     QAction *otherFolder_ = nullptr;
     // Commands added before the items were made, in their order.
     QList<QAction *> commands_;

@@ -1,12 +1,15 @@
 // The menu "Zestawy": the bundled sets in course order with texts taken
 // from their folder names, the user's own sets under the data folder, the
-// checked item following the folder in use, and a chosen set taking the
-// same road to the tiles as the settings dialog's folder field.
+// checked item following the folder in use, a chosen set taking the same
+// road to the tiles as the settings dialog's folder field, and every menu
+// of it within the screen in one column however many sets there are.
 
 #include "app/sets_menu.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
+#include "folder/scan.h"
 #include "folder/sets.h"
+#include "folder/system_path.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
@@ -16,10 +19,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +41,31 @@ QStringList itemTexts(const QMenu *menu)
         if (!a->isSeparator() && !a->menu())
             out << a->text();
     return out;
+}
+
+// The texts of the set items of `menu` and of its sub-menus, depth first,
+// as one walks them; `skip` (with its sub-menus) left out.
+QStringList setTexts(const QMenu *menu, const QMenu *skip = nullptr)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (a->menu() && a->menu() != skip)
+            out << setTexts(a->menu(), skip);
+        else if (a->isCheckable())
+            out << a->text();
+    }
+    return out;
+}
+
+// The shape of an arrangement of sets: "text" for a set, "group[...]" for
+// a sub-menu, entries joined by '|'.
+QString shapeOf(const QList<folder::SetMenuEntry> &entries, const QStringList &labels)
+{
+    QStringList parts;
+    for (const folder::SetMenuEntry &e : entries)
+        parts << (e.isGroup() ? e.label + QLatin1Char('[') + shapeOf(e.entries, labels) + QLatin1Char(']')
+                              : labels.at(e.set));
+    return parts.join(QLatin1Char('|'));
 }
 
 // The text of the one checked item of "Zestawy" and its sub-menu, "" when
@@ -97,6 +129,13 @@ private slots:
     void setCommandGoesBeforeOtherFolder_data();
     void setCommandGoesBeforeOtherFolder();
     void screenReaderNames();
+    void arrangement_data();
+    void arrangement();
+    void thousandsOfSetsAllReachable();
+    void setNamedNotInUtf8();
+    void menusFitTheScreen();
+    void menusFitOtherScreens_data();
+    void menusFitOtherScreens();
 
 private:
     std::unique_ptr<QTemporaryDir> work_;
@@ -163,8 +202,13 @@ void TestSets::bundledItems()
     QStringList texts;
     for (QAction *a : items)
         texts << a->text();
-    // The sets come first in the menu, in this order.
-    QCOMPARE(itemTexts(&menu).mid(0, 31), texts);
+    // The sets come first in the menu, in this order: the two named ones,
+    // then the steps of the course in "Kurs".
+    QCOMPARE(setTexts(&menu, menu.userMenu()), texts);
+    QCOMPARE(itemTexts(&menu).mid(0, 2), texts.mid(0, 2));
+    QCOMPARE(menu.actions().at(2)->menu(), menu.courseMenu());
+    QCOMPARE(menu.courseMenu()->title(), QStringLiteral("Kurs"));
+    QCOMPARE(setTexts(menu.courseMenu()), texts.mid(2));
     QAction *item = items.at(index);
     QCOMPARE(item->text(), text);
     QCOMPARE(QDir::cleanPath(item->data().toString()), Bundled + QLatin1Char('/') + folder);
@@ -338,16 +382,17 @@ void TestSets::setCommandGoesBeforeOtherFolder()
     SetsMenu menu(Bundled, data_->path());
     // The start reads no set: the items are made when the menu first opens.
     QVERIFY(menu.actions().isEmpty());
+    // The two named sets, "Kurs", a separator, "Moje zestawy", "Inny katalog…".
     if (openedFirst) {
         emit menu.aboutToShow();
-        QCOMPARE(menu.actions().size(), 31 + 3);
+        QCOMPARE(menu.actions().size(), 2 + 1 + 3);
     }
     QAction command(QStringLiteral("Nagraj własny zestaw…"));
     menu.addSetCommand(&command);
     emit menu.aboutToShow();
     const QList<QAction *> all = menu.actions();
-    // The sets, a separator, "Moje zestawy", the command, "Inny katalog…".
-    QCOMPARE(all.size(), 31 + 4);
+    // The sets, "Kurs", a separator, "Moje zestawy", the command, "Inny katalog…".
+    QCOMPARE(all.size(), 2 + 1 + 4);
     QCOMPARE(all.indexOf(&command) + 1, all.indexOf(menu.otherFolderAction()));
     QVERIFY(all.indexOf(menu.userMenu()->menuAction()) < all.indexOf(&command));
 }
@@ -372,10 +417,200 @@ void TestSets::screenReaderNames()
     const QStringList items = childNames(FOperacje->Zestawy);
     FOperacje->Zestawy->hide();
     for (const QString &name : {QStringLiteral("Zestaw podstawowy"), QStringLiteral("Polskie litery"),
-                                QStringLiteral("06 da de do"), QStringLiteral("Moje zestawy"),
+                                QStringLiteral("Kurs"), QStringLiteral("Moje zestawy"),
                                 QStringLiteral("Inny katalog…")})
         QVERIFY2(items.contains(name), qPrintable(items.join(QLatin1Char('|'))));
+    QCOMPARE(childNames(FOperacje->Zestawy->courseMenu()), QStringList{QStringLiteral("06 da de do")});
     QCOMPARE(childNames(FOperacje->Zestawy->userMenu()), QStringList{QStringLiteral("(brak)")});
+}
+
+void TestSets::arrangement_data()
+{
+    // The texts in menu order, the most entries one menu may hold, and the
+    // menus made of them.
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("shape");
+    const auto l = [](const char *joined) { return QString::fromUtf8(joined).split(QLatin1Char('|')); };
+    QTest::newRow("a screenful: flat") << l("Ala|Basia|Celina") << 3 << "Ala|Basia|Celina";
+    QTest::newRow("by first letter, one alone is itself")
+        << l("Ala|Ania|Basia|Celina|Cyryl|czesia") << 4 << "A[Ala|Ania]|Basia|C[Celina|Cyryl|czesia]";
+    QTest::newRow("Polish letters their own, case ignored")
+        << l("lena|Lis|łoś|Łuk|Ola") << 4 << "L[lena|Lis]|Ł[łoś|Łuk]|Ola";
+    QTest::newRow("a long group by its next letters")
+        << l("Kamil|Karol|Kasia|Kevin|Kuba|Ola") << 3 << "K[Ka[Kamil|Karol|Kasia]|Kevin|Kuba]|Ola";
+    QTest::newRow("a beginning all share is passed over")
+        << l("Zestaw 1|Zestaw 2|Zestaw 3|Zestaw 4") << 2
+        << "Zestaw 1 – Zestaw 2[Zestaw 1|Zestaw 2]|Zestaw 3 – Zestaw 4[Zestaw 3|Zestaw 4]";
+    QTest::newRow("too many letters: ranges of them")
+        << l("A1|A2|B1|B2|C1|C2|D1|D2") << 3 << "A1 – B2[A[A1|A2]|B[B1|B2]]|C1 – D2[C[C1|C2]|D[D1|D2]]";
+    QTest::newRow("names alike but for case") << l("dom|Dom|DOM") << 2 << "dom|Dom – DOM[Dom|DOM]";
+    QTest::newRow("a letter beyond the basic plane kept whole")
+        << l("😀a|😀b|x") << 2 << "😀[😀a|😀b]|x";
+}
+
+void TestSets::arrangement()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(int, rows);
+    QFETCH(QString, shape);
+    QCOMPARE(shapeOf(folder::arrangeByLetters(labels, rows), labels), shape);
+}
+
+void TestSets::thousandsOfSetsAllReachable()
+{
+    // 5 000 sets of many beginnings, a few hundred sharing one: each is one
+    // item, reached through sub-menus that never hold more than a
+    // screenful, in Polish order; the course is split the same way.
+    const QString sets = data_->path() + QStringLiteral("/kirela/Zestawy");
+    QVERIFY(QDir().mkpath(sets));
+    const QStringList heads = QString::fromUtf8("Ala Ania Bartek ćma Dom dom Ela Kasia kot Łukasz Ola "
+                                                "Zosia żaba zestaw 7").split(QLatin1Char(' '));
+    QStringList names;
+    for (int i = 0; i < 5000; ++i)
+        names << heads.at(i % heads.size()) + QStringLiteral(" %1").arg(i / heads.size());
+    for (const QString &n : std::as_const(names))
+        QVERIFY(QDir(sets).mkdir(n));
+    SetsMenu menu(Bundled, data_->path() + QStringLiteral("/kirela/Zestawy"));
+    const int rows = (menu.screen()->availableGeometry().height() - 12) / 20;
+    QStringList found;
+    int menus = 0;
+    std::function<void(const QMenu *)> walk = [&](const QMenu *m) {
+        ++menus;
+        QVERIFY2(m->actions().size() <= rows, qPrintable(m->title()));
+        for (QAction *a : m->actions()) {
+            if (a->menu())
+                walk(a->menu());
+            else
+                found << a->text();
+        }
+    };
+    walk(menu.userMenu());
+    QCOMPARE(found.size(), 5000);
+    QCOMPARE(menu.userActions().size(), 5000);
+    QStringList sorted = names;
+    folder::sortNames(sorted);
+    QCOMPARE(found, sorted);
+    QVERIFY(menus > 5000 / rows);
+    // Read again (as each opening does), nothing is kept twice.
+    menu.refreshUserSets();
+    QCOMPARE(menu.userActions().size(), 5000);
+    QCOMPARE(menu.userMenu()->findChildren<QMenu *>().size(), menus - 1);
+}
+
+void TestSets::setNamedNotInUtf8()
+{
+    // A set whose name is not UTF-8 is listed, with a replacement mark for
+    // each byte that is not, and chosen by its real bytes; one that only
+    // reads like it is another set.
+    const QString sets = data_->path() + QStringLiteral("/kirela/Zestawy");
+    const QByteArray bad = QFile::encodeName(sets) + "/bad\xff\xfe";
+    QVERIFY(QDir().mkpath(sets));
+    QCOMPARE(::mkdir(bad.constData(), 0755), 0);
+    for (const char *name : {"/ma.wav", "/pa.wav"})
+        QVERIFY(QFile::copy(QStringLiteral(KIRELA_SOURCE_DIR "/Zasoby/01_ma-me-mi/ma.wav"),
+                            folder::pathFromBytes(bad) + QString::fromLatin1(name)));
+    const QString shown = QStringLiteral("bad\uFFFD\uFFFD");
+    testsupport::writeRecordings(sets + QLatin1Char('/') + shown, {QStringLiteral("ko.wav")});
+    testsupport::Windows windows(work_->path());
+    QCOMPARE(itemTexts(FOperacje->Zestawy->userMenu()), (QStringList{shown, shown}));
+    const QList<QAction *> items = FOperacje->Zestawy->userActions();
+    QCOMPARE(items.at(0)->toolTip(), sets + QLatin1Char('/') + shown);
+    for (QAction *item : items) {
+        item->trigger();
+        QCOMPARE(checkedText(), shown);
+        QVERIFY(item->isChecked());
+        const QString tiles = testsupport::tileCaptions().mid(0, 2).join(QLatin1Char('|'));
+        QVERIFY2(tiles == QLatin1String("ma|pa") || tiles == QLatin1String("ko|"), qPrintable(tiles));
+    }
+    // Each item gave one of the two folders.
+    items.at(0)->trigger();
+    const QString first = testsupport::tileCaptions().first();
+    items.at(1)->trigger();
+    QVERIFY(testsupport::tileCaptions().first() != first);
+    // Asked again, the folder keeps its one handle.
+    QCOMPARE(folder::pathFromBytes(bad), folder::pathFromBytes(bad));
+    QVERIFY(log_->messages.isEmpty());
+}
+
+void TestSets::menusFitTheScreen()
+{
+    // On the screen the test runs on (the suite's is 800 x 800): "Zestawy"
+    // with the whole course and 400 own sets, each menu and sub-menu opened
+    // where it opens, lies within the screen in one column.
+    const QString zasoby = work_->path() + QStringLiteral("/Zasoby/");
+    for (const QString &step : QDir(Bundled).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        testsupport::writeRecordings(zasoby + step, {QStringLiteral("la.wav")});
+    const QString sets = data_->path() + QStringLiteral("/kirela/Zestawy");
+    QVERIFY(QDir().mkpath(sets));
+    const QStringList heads = QString::fromUtf8("Ala Bartek ćma Dom Ela Kasia Łukasz Ola Zosia żaba")
+                                  .split(QLatin1Char(' '));
+    for (int i = 0; i < 400; ++i)
+        QVERIFY(QDir(sets).mkdir(heads.at(i % heads.size()) + QString::number(i)));
+    testsupport::Windows windows(work_->path());
+    showMainWindow();
+    const QRect screen = FOperacje->screen()->geometry();
+    const QByteArray asked = qgetenv("KIRELA_TEST_SCREEN");
+    if (!asked.isEmpty())
+        QCOMPARE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()), QString::fromLatin1(asked));
+    QVERIFY(screen.contains(FOperacje->frameGeometry()));
+
+    int checked = 0;
+    std::function<void(QMenu *, QPoint)> open = [&](QMenu *menu, QPoint at) {
+        menu->popup(at);
+        QVERIFY(menu->isVisible());
+        const QRect where = menu->geometry();
+        QVERIFY2(screen.contains(where), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(menu->title())
+                 .arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height())));
+        const QList<QAction *> actions = menu->actions();
+        for (QAction *a : actions)
+            QVERIFY2(menu->actionGeometry(a).left() == menu->actionGeometry(actions.first()).left(),
+                     qPrintable(menu->title() + QStringLiteral(": two columns at ") + a->text()));
+        ++checked;
+        for (QAction *a : actions) {
+            if (!a->menu())
+                continue;
+            const QRect item = menu->actionGeometry(a);
+            open(a->menu(), menu->mapToGlobal(item.topRight()));
+            a->menu()->hide();
+        }
+    };
+    const QRect title = FOperacje->menuBar()->actionGeometry(FOperacje->Zestawy->menuAction());
+    open(FOperacje->Zestawy, FOperacje->menuBar()->mapToGlobal(title.bottomLeft()));
+    FOperacje->Zestawy->hide();
+    QCOMPARE(FOperacje->Zestawy->userActions().size(), 400);
+    QVERIFY(checked > 3);
+}
+
+void TestSets::menusFitOtherScreens_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+}
+
+void TestSets::menusFitOtherScreens()
+{
+    // The check above once more in a test of its own on a screen of this
+    // size.
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("screen.json")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral(R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": %1, "height": %2,
+        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})").arg(size.width()).arg(size.height()).toUtf8());
+    config.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+    env.insert(QStringLiteral("KIRELA_TEST_SCREEN"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("menusFitTheScreen")});
+    QVERIFY(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("PASS   : TestSets::menusFitTheScreen()")), qPrintable(out));
 }
 
 QTEST_MAIN(TestSets)
