@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/version.h"
+#include "folder/system_path.h"
 
 #include <QDir>
 #include <QtGlobal>
@@ -33,6 +34,14 @@ bool takesValue(const QString &argument)
 }
 
 } // namespace
+
+QStringList argumentsFromBytes(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << folder::pathFromBytes(QByteArray(argv[i]));
+    return arguments;
+}
 
 QStringList folderArguments(const QStringList &arguments)
 {

@@ -17,6 +17,11 @@ namespace cli {
 
 enum class Request { Run, Help, Version };
 
+// The arguments (without the program name) as texts, each taken as the
+// bytes it is: a folder whose name is not UTF-8 is still the same folder
+// (folder::pathFromBytes).
+QStringList argumentsFromBytes(int argc, char **argv);
+
 // The first of "--help" and "--version" among the arguments (without the
 // program name); Run when neither is there.
 Request requestFor(const QStringList &arguments);

@@ -9,9 +9,7 @@
 
 int main(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = cli::argumentsFromBytes(argc, argv);
 
     // Both texts need no display and change nothing else.
     switch (cli::requestFor(arguments)) {

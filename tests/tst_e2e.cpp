@@ -792,10 +792,11 @@ void TestEndToEnd::setFromMenu()
     QVERIFY(title > 0);
     display_->click(area.topLeft() + QPoint(title, 10));
     // The menu opens over the tiles. Its items: "Zestaw podstawowy", then
-    // "06 da de do".
+    // "Kurs", whose first step is "06 da de do".
     QVERIFY(waitFor([&] { return display_->screenshot().copy(area.adjusted(0, 40, 0, 0)) != before; }));
     display_->key(QStringLiteral("Down"));
     display_->key(QStringLiteral("Down"));
+    display_->key(QStringLiteral("Right"));
     display_->key(QStringLiteral("Return"));
     QVERIFY(waitFor([&] { return display_->screenshot().copy(area.adjusted(0, 40, 0, 0)) == expected; }));
     const QStringList windows = display_->windowsOf(kirela.processId());

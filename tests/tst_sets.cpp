@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -506,10 +505,7 @@ void TestSets::setNamedNotInUtf8()
     const QString sets = data_->path() + QStringLiteral("/kirela/Zestawy");
     const QByteArray bad = QFile::encodeName(sets) + "/bad\xff\xfe";
     QVERIFY(QDir().mkpath(sets));
-    QCOMPARE(::mkdir(bad.constData(), 0755), 0);
-    for (const char *name : {"/ma.wav", "/pa.wav"})
-        QVERIFY(QFile::copy(QStringLiteral(KIRELA_SOURCE_DIR "/Zasoby/01_ma-me-mi/ma.wav"),
-                            folder::pathFromBytes(bad) + QString::fromLatin1(name)));
+    const testsupport::BytesFolder badFolder(bad, {QStringLiteral("ma.wav"), QStringLiteral("pa.wav")});
     const QString shown = QStringLiteral("bad\uFFFD\uFFFD");
     testsupport::writeRecordings(sets + QLatin1Char('/') + shown, {QStringLiteral("ko.wav")});
     testsupport::Windows windows(work_->path());

@@ -335,6 +335,10 @@ void TestStartup::commandLineFolder_data()
     QTest::newRow("bad name ends the program") << QStringList{"zle"} << 0
         << lines("MESSAGE error Kirela | Wykryto spacje w jednej z nazw plików :\\n\\nd a.wav\\n\\nPopraw nazwę!\\nProgram zostanie zamknięty.")
         << "";
+    // "\0377" is the byte 0xFF: a folder whose name is not UTF-8 opens by
+    // its bytes; the field names it through the program's handle of it.
+    QTest::newRow("a folder named in bytes that are not UTF-8") << QStringList{"bad\\0377\\0376"} << 3
+        << lines(windows + "FOLDER /proc/self/fd/N#TILES ma|pa|||||||") << "";
     QTest::newRow("two arguments") << QStringList{"@/sets/06", "brak"} << 2 << QStringList()
         << "Kirela: za dużo argumentów – podaj najwyżej jeden katalog z nagraniami (kirela --help) / "
            "too many arguments – give at most one folder of recordings (kirela --help)\n";
@@ -356,17 +360,36 @@ void TestStartup::commandLineFolder()
     for (QString &l : lines)
         l.replace(QLatin1Char('@'), dir.path());
 
+    // A folder named in bytes that are not UTF-8.
+    const testsupport::BytesFolder bad(QFile::encodeName(dir.path()) + "/bad\xff\xfe",
+                                       {QStringLiteral("ma.wav"), QStringLiteral("pa.wav")});
+
     // The program's own start-up, its messages answered and printed.
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KIRELA_CHILD_SHOW_TILES"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(dir.path());
-    child.start(QStringLiteral(KIRELA_TEST_CHILD), QStringList{QStringLiteral("--kirela")} + arguments);
+    const QStringList command = QStringList{QStringLiteral("--kirela")} + arguments;
+    if (arguments.join(QString()).contains(QLatin1Char('\\'))) {
+        // QProcess hands over text alone: the shell's printf makes the bytes
+        // of the octal escapes.
+        child.start(QStringLiteral("/bin/sh"),
+                    QStringList{QStringLiteral("-c"),
+                                QStringLiteral("p=$1; shift; for a; do set -- \"$@\" \"$(printf '%b' \"$a\")\"; "
+                                               "shift; done; exec \"$p\" \"$@\""),
+                                QStringLiteral("sh"), QStringLiteral(KIRELA_TEST_CHILD)}
+                        + command);
+    } else {
+        child.start(QStringLiteral(KIRELA_TEST_CHILD), command);
+    }
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), status);
-    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
+    // The number of the program's handle of a folder is its own.
+    QString out = QString::fromUtf8(child.readAllStandardOutput());
+    out.replace(QRegularExpression(QStringLiteral("/proc/self/fd/[0-9]+")), QStringLiteral("/proc/self/fd/N"));
+    QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
     // Qt may add notes of its own; the program's own line starts "Kirela:".
     const QString childErr = QString::fromUtf8(child.readAllStandardError());
     if (err.isEmpty())

@@ -29,9 +29,7 @@ int main(int argc, char **argv)
 {
     cli::Start start;
     if (argc > 1 && QByteArray(argv[1]) == "--kirela") {
-        QStringList arguments;
-        for (int i = 2; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
+        const QStringList arguments = cli::argumentsFromBytes(argc - 1, argv + 1);
         start = cli::startFor(arguments, QDir::currentPath());
         if (start.tooMany) {
             std::fputs(cli::tooManyFoldersMessage().toUtf8().constData(), stderr);

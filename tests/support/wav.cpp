@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "folder/system_path.h"
+
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -104,6 +108,21 @@ void writeRecordings(const QString &folder, const QStringList &names)
         if (f.open(QIODevice::WriteOnly))
             f.write(image);
     }
+}
+
+BytesFolder::BytesFolder(const QByteArray &path, const QStringList &names) : path_(path)
+{
+    ::mkdir(path.constData(), 0755);
+    writeRecordings(folder::pathFromBytes(path), names);
+}
+
+BytesFolder::~BytesFolder()
+{
+    // Its contents through the program's handle of it, then the folder.
+    const QDir inside(folder::pathFromBytes(path_));
+    for (const QString &name : inside.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(inside.filePath(name));
+    ::rmdir(path_.constData());
 }
 
 } // namespace testsupport

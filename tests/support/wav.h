@@ -42,4 +42,18 @@ QByteArray sndfileImage(int format, int channels, int rate, const std::vector<do
 // Writes `names` into `folder` (created when missing): each a tiny WAV.
 void writeRecordings(const QString &folder, const QStringList &names);
 
+// A folder named by bytes that need not be UTF-8 (created when missing),
+// with tiny WAVs `names` in it; removed with them when the object goes,
+// since Qt's own removal of the folder around it passes over such a name.
+class BytesFolder {
+public:
+    BytesFolder(const QByteArray &path, const QStringList &names);
+    ~BytesFolder();
+    BytesFolder(const BytesFolder &) = delete;
+    BytesFolder &operator=(const BytesFolder &) = delete;
+
+private:
+    QByteArray path_;
+};
+
 } // namespace testsupport
