@@ -397,9 +397,16 @@ void TestWordBuilding::mixedTiles()
     b->Timer1Timer();
     pressAt(centreOf(FOperacje->PFull));
     QCOMPARE(testsupport::tileCaptions(), twice);
+    // A round of Wskazywanie mixes them too.
+    FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger();
+    const QStringList thrice{"ta", "a", "ma", "pa", "", "", "", "", ""};
+    QCOMPARE(testsupport::tileCaptions(), thrice);
     // Off: the folder's order again, at once.
     mix->setChecked(false);
     QCOMPARE(testsupport::tileCaptions(), inOrder);
+    // And a new set in its own order, while it is off.
+    FParametry->DEKatalog->setText(session_->path() + QStringLiteral("/Zasoby/Zasoby_2"));
+    QCOMPARE(testsupport::tileCaptions(), (QStringList{"ko", "ty", "", "", "", "", "", "", ""}));
 }
 
 QTEST_MAIN(TestWordBuilding)
