@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +23,17 @@ public:
             return own.isEmpty() ? static_cast<CaptionPanel *>(widget())->caption() : own;
         }
         return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const auto mark = static_cast<CaptionPanel *>(widget())->mark();
+        s.focusable = true;
+        s.selectable = true;
+        s.focused = mark == CaptionPanel::Mark::Focused;
+        s.selected = mark == CaptionPanel::Mark::Selected;
+        return s;
     }
 };
 
@@ -46,6 +58,28 @@ CaptionPanel::CaptionPanel(QWidget *parent) : QFrame(parent)
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
     setFace(palette().color(QPalette::Button));
+}
+
+void CaptionPanel::setMark(Mark mark)
+{
+    if (mark_ == mark)
+        return;
+    QAccessible::State changed;
+    changed.focused = mark_ == Mark::Focused || mark == Mark::Focused;
+    changed.selected = mark_ == Mark::Selected || mark == Mark::Selected;
+    mark_ = mark;
+    update();
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+    if (mark_ == Mark::Focused) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+int CaptionPanel::markWidth() const
+{
+    return std::max(4, std::min(width(), height()) / 24);
 }
 
 void CaptionPanel::setCaption(const QString &text)
@@ -157,6 +191,25 @@ void CaptionPanel::paintEvent(QPaintEvent *event)
             painter.end();
             QFrame::paintEvent(event);
         }
+    }
+    if (mark_ != Mark::None) {
+        // Black inside yellow: seen on any face and any letters' colour.
+        QPainter painter(this);
+        const int w = markWidth();
+        const QRect r = rect();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 210, 0));
+        painter.drawRect(QRect(r.x(), r.y(), r.width(), w));
+        painter.drawRect(QRect(r.x(), r.bottom() - w + 1, r.width(), w));
+        painter.drawRect(QRect(r.x(), r.y(), w, r.height()));
+        painter.drawRect(QRect(r.right() - w + 1, r.y(), w, r.height()));
+        const int b = std::max(2, w / 3);
+        const QRect in = r.adjusted(w, w, -w, -w);
+        painter.setBrush(Qt::black);
+        painter.drawRect(QRect(in.x(), in.y(), in.width(), b));
+        painter.drawRect(QRect(in.x(), in.bottom() - b + 1, in.width(), b));
+        painter.drawRect(QRect(in.x(), in.y(), b, in.height()));
+        painter.drawRect(QRect(in.right() - b + 1, in.y(), b, in.height()));
     }
     if (caption_.isEmpty())
         return;

@@ -44,6 +44,15 @@ public:
     // Whether the font the panel has now was looked up ahead.
     bool fontLoadedAhead() const { return loadedFont_ == font(); }
 
+    // A thick frame of high contrast around the panel: the keyboard's frame
+    // (the accessible state "focused") or the switch scan's highlight
+    // ("selected").
+    enum class Mark { None, Focused, Selected };
+    Mark mark() const { return mark_; }
+    void setMark(Mark mark);
+    // The frame's width for the panel's size.
+    int markWidth() const;
+
 signals:
     // sender: the panel that was pressed; button: any mouse button. The
     // second press of a double click is a press like any other.
@@ -63,5 +72,6 @@ private:
     QString caption_;
     QColor face_;
     bool alignClient_ = false;
+    Mark mark_ = Mark::None;
     std::optional<QFont> loadedFont_;
 };

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -199,6 +200,13 @@ practice::RandomSource scripted(QList<int> script)
     };
 }
 
+// The touch screen the tables' fingers are on.
+QPointingDevice *touchScreen()
+{
+    static QPointingDevice *const screen = QTest::createTouchDevice();
+    return screen;
+}
+
 } // namespace
 
 class TestPresentation : public QObject {
@@ -233,10 +241,13 @@ private:
 
     HeardOutput sound_;
     std::unique_ptr<testsupport::Session> session_;
+    // The fingers on the screen in a table's steps, by their ids.
+    QMap<int, QPoint> fingers_;
 };
 
 void TestPresentation::init()
 {
+    fingers_.clear();
     const QStringList recordings{QStringLiteral("ba.wav"), QStringLiteral("ma.WAV"),
                                  QStringLiteral("źle.wav")};
     session_ = std::make_unique<testsupport::Session>(
@@ -313,6 +324,22 @@ void TestPresentation::cycle_data()
         << QStringList{"step C", "step P", "noReplayButton", "tile 1 left", "tickDelay", "heard 1",
                        "tick1", "full left"}
         << QStringList{board, board, board, locked, locked, locked, openNoButton, board};
+    // A finger: "touch" comes down, "second" comes down beside the fingers
+    // already down, "lift" raises them all.
+    QTest::newRow("a tap presents once, at touch-down, and returns after the lock")
+        << QStringList{"touch tile 2", "lift", "tick1", "touch full", "lift"}
+        << QStringList{locked, locked, open, board, board};
+    QTest::newRow("a tap during the lock is ignored")
+        << QStringList{"touch tile 4", "lift", "touch full", "lift", "tick1", "touch full", "lift"}
+        << QStringList{locked, locked, locked, locked, open, board, board};
+    QTest::newRow("a second finger makes no second press")
+        << QStringList{"noReplayButton", "touch tile 1", "second tile 9", "lift", "tick1", "touch full",
+                       "second tile 5", "lift"}
+        << QStringList{board, locked, locked, locked, openNoButton, board, board, board};
+    QTest::newRow("a tap and the mouse alike")
+        << QStringList{"touch tile 3", "lift", "tick1", "full left", "tile 3 left", "tick1", "touch full",
+                       "lift"}
+        << QStringList{locked, locked, open, board, locked, open, board, board};
 }
 
 void TestPresentation::run(const QString &step)
@@ -358,6 +385,23 @@ void TestPresentation::run(const QString &step)
         b->DialogClosed();
     } else if (what == QLatin1String("heard")) {
         QCOMPARE(sound_.paths.size(), w[1].toInt());
+    } else if (what == QLatin1String("touch") || what == QLatin1String("second")) {
+        const int id = int(fingers_.size());
+        const QPoint at = w[1] == QLatin1String("full") ? centreOf(FOperacje->PFull)
+                                                        : centreOf(FOperacje->tiles()[w[2].toInt() - 1]);
+        auto touch = QTest::touchEvent(FOperacje->windowHandle(), touchScreen());
+        for (auto f = fingers_.cbegin(); f != fingers_.cend(); ++f)
+            touch.stationary(f.key());
+        touch.press(id, at, FOperacje->windowHandle());
+        touch.commit();
+        fingers_.insert(id, at);
+    } else if (what == QLatin1String("lift")) {
+        auto touch = QTest::touchEvent(FOperacje->windowHandle(), touchScreen());
+        for (auto f = fingers_.cbegin(); f != fingers_.cend(); ++f)
+            touch.release(f.key(), f.value(), FOperacje->windowHandle());
+        touch.commit();
+        fingers_.clear();
+        QCoreApplication::processEvents();
     } else {
         // The timers, ticked only while they run.
         const std::pair<const char *, std::pair<QTimer *, void (Board::*)()>> ticks[] = {
