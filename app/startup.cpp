@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "about/u_oprogramie.h"
+#include "app/adjust_board.h"
 #include "app/child_lock.h"
 #include "app/default_folder.h"
 #include "app/u_operacje.h"
@@ -53,10 +54,15 @@ void createWindows(const QString &startFolder, const BoardAdjustments &adjustmen
 {
     app::setStartFolder(startFolder);
     new TFOperacje();
-    FOperacje->board()->setAdjustments(adjustments);
     new TFParametry(FOperacje);
     FOperacje->FollowSettings(FParametry);
-    new ChildLock(FOperacje);
+    // Typing the word ends the lock as "Dostosowanie…" would.
+    QObject::connect(new ChildLock(FOperacje), &ChildLock::lockedChanged, FOperacje, [](bool locked) {
+        BoardAdjustments now = FOperacje->board()->adjustments();
+        now.kiosk = locked;
+        FOperacje->board()->setAdjustments(now);
+    });
+    adjustBoard(FOperacje, adjustments);
     // The about window is made when it first opens.
 }
 

@@ -1,13 +1,17 @@
 // The child lock on the main window: the board over the whole screen, the
 // menu bar gone, the keys and the close request that would leave it
-// swallowed, and the word "kirela" that ends it; and the window
-// "Dostosowanie…" that edits the same options.
+// swallowed, and the word "kirela" that ends it; the window
+// "Dostosowanie…" that edits the same options; the sound's delay and the
+// presentation's lock taken from them.
 
+#include "app/adjust_board.h"
 #include "app/child_lock.h"
 #include "board/board.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
+#include "board/board.h"
 #include "board/layout.h"
+#include "board/u_pudlo.h"
 #include "settings/u_dostosowanie.h"
 #include "support/fixture.h"
 
@@ -28,6 +32,8 @@ private slots:
     void keysThatWouldLeaveDoNothing_data();
     void keysThatWouldLeaveDoNothing();
     void adjustmentsWindowShowsAndReturnsTheValue();
+    void soundDelayAndLockFollowTheAdjustments_data();
+    void soundDelayAndLockFollowTheAdjustments();
 };
 
 namespace {
@@ -196,6 +202,49 @@ void TestChildLock::adjustmentsWindowShowsAndReturnsTheValue()
             QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
                      qPrintable(w->objectName()));
     }
+}
+
+void TestChildLock::soundDelayAndLockFollowTheAdjustments_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("lockMs");
+    QTest::newRow("the defaults") << 1000 << 2800;
+    QTest::newRow("a later sound") << 2000 << 2800;
+    QTest::newRow("the shortest") << 500 << 1000;
+    QTest::newRow("the longest") << 5000 << 10000;
+}
+
+void TestChildLock::soundDelayAndLockFollowTheAdjustments()
+{
+    QFETCH(int, delayMs);
+    QFETCH(int, lockMs);
+    testsupport::RecordingOutput sound;
+    platform::setSoundOutput(&sound);
+    testsupport::Session session({QStringLiteral("ba.wav")});
+    BoardAdjustments value;
+    value.delayMs = delayMs;
+    value.lockMs = lockMs;
+    adjustBoard(FOperacje, value);
+    showMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+
+    const auto before = std::chrono::steady_clock::now();
+    Board *board = FOperacje->board();
+    board->P1MouseDown(FOperacje->P1, Qt::LeftButton);
+    const auto after = std::chrono::steady_clock::now();
+    QVERIFY(board->Timer1->isActive());
+    QCOMPARE(board->Timer1->interval(), lockMs);
+    QVERIFY(board->TimerOpozniacz->isActive());
+    QCOMPARE(board->TimerOpozniacz->interval(), delayMs);
+    // The sound is due the delay after the press, to the millisecond.
+    const auto due = board->Player->Due;
+    QVERIFY(due >= before + std::chrono::milliseconds(delayMs));
+    QVERIFY(due <= after + std::chrono::milliseconds(delayMs));
+
+    board->Timer1Timer();
+    board->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    session.closeWindows();
+    platform::setSoundOutput(nullptr);
 }
 
 QTEST_MAIN(TestChildLock)
