@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/key_word.h"
+#include "board/key_frame.h"
 #include "board/layout.h"
 #include "board/switch_scan.h"
 
@@ -93,6 +94,8 @@ private slots:
     void theWordKirelaEndsTheChildLock();
     void theChildLocksBoardFillsTheScreen_data();
     void theChildLocksBoardFillsTheScreen();
+    void arrowsMoveTheKeyboardsFrame_data();
+    void arrowsMoveTheKeyboardsFrame();
 };
 
 void TestAdjustments::everyTileIsReachedInSixSteps_data()
@@ -432,6 +435,43 @@ void TestAdjustments::theChildLocksBoardFillsTheScreen()
     QVERIFY(3 * (w + 1) + 21 > screen.width());
     QVERIFY(3 * (h + 1) + 16 > screen.height());
     QCOMPARE(layout.replay.size(), QSize(w / 3, w / 5));
+}
+
+void TestAdjustments::arrowsMoveTheKeyboardsFrame_data()
+{
+    // L, R, U, D: the arrows; H: Escape. The tile framed after each key
+    // (-1: none).
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QList<int>>("framed");
+    QTest::newRow("the first arrow frames tile 1, whichever it is")
+        << "D" << QList<int>{0};
+    QTest::newRow("over the board to tile 9") << "RRRDDD" << QList<int>{0, 1, 2, 5, 8, 8};
+    QTest::newRow("held at the left and top edges") << "LULU" << QList<int>{0, 0, 0, 0};
+    QTest::newRow("held at the right edge, not wrapped to the next row")
+        << "RRRR" << QList<int>{0, 1, 2, 2};
+    QTest::newRow("Escape hides it; the next arrow starts again at tile 1")
+        << "RDHHR" << QList<int>{0, 3, -1, -1, 0};
+    QTest::newRow("back up and left") << "RDDRUL" << QList<int>{0, 3, 6, 7, 4, 3};
+}
+
+void TestAdjustments::arrowsMoveTheKeyboardsFrame()
+{
+    QFETCH(QString, keys);
+    QFETCH(QList<int>, framed);
+    KeyFrame frame;
+    QVERIFY(!frame.shown());
+    QList<int> seen;
+    for (QChar k : keys) {
+        switch (k.toLatin1()) {
+        case 'L': frame.arrow(KeyFrame::Arrow::Left); break;
+        case 'R': frame.arrow(KeyFrame::Arrow::Right); break;
+        case 'U': frame.arrow(KeyFrame::Arrow::Up); break;
+        case 'D': frame.arrow(KeyFrame::Arrow::Down); break;
+        default: frame.hide(); break;
+        }
+        seen << frame.tile();
+    }
+    QCOMPARE(seen, framed);
 }
 
 QTEST_GUILESS_MAIN(TestAdjustments)
