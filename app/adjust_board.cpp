@@ -1,5 +1,6 @@
 #include "app/adjust_board.h"
 
+#include "app/board_input.h"
 #include "app/child_lock.h"
 #include "app/u_operacje.h"
 #include "board/board.h"
@@ -12,6 +13,8 @@ void adjustBoard(TFOperacje *window, const BoardAdjustments &value)
     board->setAdjustments(value);
     board->TimerOpozniacz->setInterval(value.delayMs);
     board->Timer1->setInterval(value.lockMs);
+    if (BoardInput *input = BoardInput::of(window))
+        input->apply(value);
     if (ChildLock *lock = ChildLock::of(window)) {
         if (value.kiosk && window->isVisible())
             lock->lock();

@@ -2,6 +2,7 @@
 
 #include "about/u_oprogramie.h"
 #include "app/adjust_board.h"
+#include "app/board_input.h"
 #include "app/child_lock.h"
 #include "app/default_folder.h"
 #include "app/u_operacje.h"
@@ -62,6 +63,8 @@ void createWindows(const QString &startFolder, const BoardAdjustments &adjustmen
         now.kiosk = locked;
         FOperacje->board()->setAdjustments(now);
     });
+    BoardInput *input = new BoardInput(FOperacje);
+    QObject::connect(FParametry, &TFParametry::folderChanged, input, &BoardInput::tilesLoaded);
     adjustBoard(FOperacje, adjustments);
     // The about window is made when it first opens.
 }
@@ -76,6 +79,7 @@ void showMainWindow()
         FOperacje->move(frame.topLeft());
     }
     FOperacje->show();
+    BoardInput::of(FOperacje)->windowShown();
     if (FOperacje->board()->adjustments().kiosk)
         ChildLock::of(FOperacje)->lock();
 }

@@ -203,7 +203,8 @@ void TestAccessibility::practiceMenuAndSummary()
     for (QAction *a : FOperacje->MenuCwiczenie->actions())
         steps << a->text();
     QCOMPARE(steps, QStringList({"Powtarzanie", "Wskazywanie", "Czytanie", QStringLiteral("Składanie"), "",
-                                 "Wymieszaj kafelki"}));
+                                 "Wymieszaj kafelki", "", "Wielkie litery	W", "Dostosowanie…",
+                                 "Tryb dziecka"}));
 
     // "Wskazywanie": "Posłuchaj" is read out; the tiles keep their own
     // names, so the sought syllable is not given away.

@@ -5,6 +5,8 @@
 #include "app/startup.h"
 #include "board/colour.h"
 #include "app/sets_menu.h"
+#include "app/adjust_board.h"
+#include "app/board_input.h"
 #include "app/u_operacje.h"
 #include "board/practice.h"
 #include "board/step_wskazywanie.h"
@@ -15,6 +17,7 @@
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBitmap>
@@ -229,6 +232,8 @@ private slots:
     void findStep_data();
     void findStep();
     void findStepNeedsTheVoice();
+    void findRoundWithSwitches_data();
+    void findRoundWithSwitches();
     void findStepTimings();
     void colour();
     void blankPointer_data();
@@ -336,6 +341,25 @@ void TestPresentation::cycle_data()
         << QStringList{"noReplayButton", "touch tile 1", "second tile 9", "lift", "tick1", "touch full",
                        "second tile 5", "lift"}
         << QStringList{board, locked, locked, locked, openNoButton, board, board, board};
+    // Keys: "key" types one; "framed N" checks the keyboard's frame.
+    QTest::newRow("the arrows frame a tile and Enter presses it, as the mouse")
+        << QStringList{"key Down", "framed 1", "key Right", "framed 2", "key Return", "presented ma",
+                       "key Return", "tick1", "key Return"}
+        << QStringList{board, board, board, board, locked, locked, locked, open, board};
+    QTest::newRow("keypad Enter and Return alike, the frame kept after the return")
+        << QStringList{"key Right", "key Down", "key Down", "framed 7", "key Enter", "tick1", "key Enter",
+                       "framed 7", "key Up", "framed 4"}
+        << QStringList{board, board, board, board, locked, open, board, board, board, board};
+    QTest::newRow("Escape hides the frame; Enter then presses nothing")
+        << QStringList{"key Left", "key Escape", "framed 0", "key Return", "key Up", "framed 1"}
+        << QStringList{board, board, board, board, board, board};
+    QTest::newRow("the replay button's lock takes no Enter; after it Enter returns")
+        << QStringList{"key Down", "key Return", "tick1", "replay", "key Return", "tickReplay", "key Return"}
+        << QStringList{board, locked, open, replayLock, replayLock, open, board};
+    QTest::newRow("W switches the letter case as SPACE does")
+        << QStringList{"key W", "presented -", "tile 1 left", "presented BA", "key W", "presented ba",
+                       "tick1", "full left", "key W"}
+        << QStringList{board, board, locked, locked, locked, locked, open, board, board};
     QTest::newRow("a tap and the mouse alike")
         << QStringList{"touch tile 3", "lift", "tick1", "full left", "tile 3 left", "tick1", "touch full",
                        "lift"}
@@ -385,6 +409,30 @@ void TestPresentation::run(const QString &step)
         b->DialogClosed();
     } else if (what == QLatin1String("heard")) {
         QCOMPARE(sound_.paths.size(), w[1].toInt());
+    } else if (what == QLatin1String("key")) {
+        const std::pair<const char *, Qt::Key> keys[] = {
+            {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},         {"Left", Qt::Key_Left},
+            {"Right", Qt::Key_Right}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter},
+            {"Escape", Qt::Key_Escape}, {"W", Qt::Key_W},       {"Space", Qt::Key_Space}};
+        for (const auto &[name, key] : keys) {
+            if (w[1] == QLatin1String(name))
+                QTest::keyClick(FOperacje->windowHandle(), key);
+        }
+    } else if (what == QLatin1String("framed")) {
+        // The framed tile is the one a screen reader is told has the focus.
+        const int framed = w[1].toInt() - 1;
+        QCOMPARE(BoardInput::of(FOperacje)->frame().tile(), framed);
+        for (int k = 0; k < 9; ++k) {
+            CaptionPanel *t = FOperacje->tiles()[k];
+            QCOMPARE(t->mark() == CaptionPanel::Mark::Focused, k == framed);
+            QCOMPARE(bool(QAccessible::queryAccessibleInterface(t)->state().focused), k == framed);
+        }
+    } else if (what == QLatin1String("presented")) {
+        // "-": the tiles, P1's caption in the case they show.
+        if (w[1] == QLatin1String("-"))
+            QCOMPARE(FOperacje->P1->caption(), QStringLiteral("BA"));
+        else
+            QCOMPARE(FOperacje->PFull->caption(), w[1]);
     } else if (what == QLatin1String("touch") || what == QLatin1String("second")) {
         const int id = int(fingers_.size());
         const QPoint at = w[1] == QLatin1String("full") ? centreOf(FOperacje->PFull)
@@ -551,6 +599,18 @@ void TestPresentation::findStep_data()
         << QStringList{at("board", "ba", calling), at("full", "ma", presented),
                        at("full", "ma", presented), at("full", "ma", presented),
                        at("board", "ma", calling)};
+    QTest::newRow("the framed tile answers Enter; with no frame Enter is Posłuchaj")
+        << QList<int>{}
+        << QStringList{"step W", "tickCall", "key Down", "key Right", "key Return", "tickWrong",
+                       "key Escape", "enter", "key Left", "key Return"}
+        << QStringList{at("board", "ba", calling),
+                       at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E"),
+                       at("board", "ba", quiet), at("board", "ba", quiet),
+                       at("board", "ba", "dim=2 heard=- call=S wrong=R brawo=S menu=E"),
+                       at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E"),
+                       at("board", "ba", quiet),
+                       at("board", "ba", "dim=- heard=ba call=S wrong=S brawo=S menu=E"),
+                       at("board", "ba", quiet), at("full", "ma", presented)};
     QTest::newRow("an empty tile is not the one")
         << QList<int>{}
         << QStringList{"step W", "tile 4 left", "tickWrong"}
@@ -626,6 +686,98 @@ void TestPresentation::findStep()
     // whenever the board is back.
     if (!FOperacje->P1->isHidden())
         QCOMPARE(platform::cursorCount(), countBefore);
+    QCOMPARE(sound_.alerts, 0);
+}
+
+void TestPresentation::findRoundWithSwitches_data()
+{
+    QTest::addColumn<int>("switches");
+    QTest::newRow("one switch") << 1;
+    QTest::newRow("two switches") << 2;
+}
+
+void TestPresentation::findRoundWithSwitches()
+{
+    // A whole round of "Wskazywanie" and its summary with Space and Enter
+    // alone, as a child with switches does it: the scan's steps ticked
+    // by hand, each press a second after the last.
+    QFETCH(int, switches);
+    const bool one = switches == 1;
+    Board *b = FOperacje->board();
+    BoardInput *input = BoardInput::of(FOperacje);
+    scan::SwitchScan *scan = input->scan();
+    qint64 now = 0;
+    scan->setClock([&now] { return now; });
+    BoardAdjustments fit;
+    fit.switches = one ? scan::Mode::OneSwitch : scan::Mode::TwoSwitches;
+    adjustBoard(FOperacje, fit);
+    const auto press = [&](Qt::Key key) {
+        now += 1000;
+        QTest::keyClick(FOperacje->windowHandle(), key);
+    };
+    // One switch: both keys choose, the scan moves by itself; two: Space
+    // moves, Enter chooses.
+    const Qt::Key choose = one ? Qt::Key_Space : Qt::Key_Return;
+    const auto next = [&] {
+        if (one)
+            scan->TimerSkanTimer();
+        else
+            press(Qt::Key_Space);
+    };
+    const auto selected = [] {
+        QList<int> on;
+        for (int k = 0; k < 9; ++k) {
+            if (QAccessible::queryAccessibleInterface(FOperacje->tiles()[k])->state().selected)
+                on << k;
+        }
+        return on;
+    };
+
+    FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger();
+    QCOMPARE(scan->state(), scan::SwitchScan::State::Rows);
+    QCOMPARE(selected(), (QList<int>{0, 1, 2}));
+    QSet<QString> found;
+    for (int round = 0; round < 3; ++round) {
+        // The call, heard through the sound delay.
+        QVERIFY(b->callPending());
+        b->TimerOpozniaczTimer();
+        QVERIFY(!sound_.heard.isEmpty());
+        const QString sought = sound_.heard.last();
+        const qsizetype heardBefore = sound_.heard.size();
+        QVERIFY(!found.contains(sought));
+
+        press(choose); // the one row of syllables
+        QCOMPARE(scan->state(), scan::SwitchScan::State::Tiles);
+        int steps = 0;
+        while (FOperacje->tiles()[scan->tile()]->caption() != sought && steps++ < 3) {
+            next();
+            // The scan itself is silent: it would give the answer away.
+            QCOMPARE(sound_.heard.size(), heardBefore);
+        }
+        QCOMPARE(selected(), QList<int>{scan->tile()});
+        QCOMPARE(FOperacje->tiles()[scan->tile()]->caption(), sought);
+        press(choose);
+        QCOMPARE(b->phase(), Board::Phase::Locked);
+        QCOMPARE(FOperacje->PFull->caption(), sought);
+        QVERIFY(selected().isEmpty());
+        // Presses do nothing during the lock; after it one returns.
+        press(choose);
+        QCOMPARE(b->phase(), Board::Phase::Locked);
+        b->Timer1Timer();
+        press(one ? Qt::Key_Return : Qt::Key_Space);
+        found.insert(sought);
+        if (round < 2) {
+            QCOMPARE(b->phase(), Board::Phase::Tiles);
+            QCOMPARE(scan->row(), 0);
+        }
+    }
+    QCOMPARE(b->phase(), Board::Phase::Summary);
+    QCOMPARE(b->PBrawo->line(), QStringLiteral("Za pierwszym razem: 3 z 3"));
+    press(choose);
+    QCOMPARE(b->phase(), Board::Phase::Tiles);
+    QCOMPARE(scan->state(), scan::SwitchScan::State::Rows);
+    // SPACE was a switch all along: the tiles kept their letter case.
+    QCOMPARE(FOperacje->P1->caption(), QStringLiteral("ba"));
     QCOMPARE(sound_.alerts, 0);
 }
 
