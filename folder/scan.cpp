@@ -1,16 +1,13 @@
 #include "folder/scan.h"
 
 #include "folder/utf8.h"
+#include "platform/file_io.h"
 
 #include <QByteArray>
 #include <QCollator>
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace folder {
 
@@ -171,37 +168,18 @@ Recordings readRecordings(const QString &folderText, QStringList *notUtf8)
     // The entries are read as the bytes the folder holds: a name that is not
     // UTF-8 must be seen and reported, not lost in a lossy decoding.
     QStringList names;
-    const QByteArray path = QFile::encodeName(listingPath(folderText));
-    // A text with a NUL character names no folder; cut at the NUL it would
-    // name another one.
-    if (path.contains('\0'))
-        return Recordings();
-    DIR *dir = ::opendir(path.constData());
-    if (!dir)
-        return Recordings();
-    const int fd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray raw(entry->d_name);
-        // Hidden names, "." and ".." begin with a full stop.
-        if (raw.startsWith('.') || !endsWithRecordingExtension(raw))
-            continue;
-        // Only regular files, or links to one, count. Pipes, sockets,
-        // devices, folders and broken links are only examined, never
-        // opened.
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            regular = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (!regular)
-            continue;
+    // Hidden names, "." and ".." begin with a full stop. Only regular files,
+    // or links to one, count.
+    auto wanted = [](const QByteArray &raw) {
+        return !raw.startsWith('.') && endsWithRecordingExtension(raw);
+    };
+    platform::listFolder(listingPath(folderText), wanted, [&](const QByteArray &raw) {
         bool valid = true;
         const QString name = decodeFileName(raw, &valid);
         names.append(name);
         if (!valid && notUtf8)
             notUtf8->append(name);
-    }
-    ::closedir(dir);
+    });
     return Recordings(std::move(names));
 }
 

@@ -3,28 +3,11 @@
 #include "platform/library_symbol.h"
 
 #include <atomic>
-#include <dlfcn.h>
 #include <mutex>
 
 namespace platform {
 
 namespace {
-
-extern "C" void silentAlsaError(const char *, int, const char *, int, const char *, ...) {}
-
-// With no sound server SDL falls back to ALSA, whose library prints its
-// failure to find a card on standard error. Give the library a silent error
-// handler before SDL loads it; it stays loaded for the rest of the run.
-void quietAlsa()
-{
-    void *lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return;
-    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
-    using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler")))
-        set(&silentAlsaError);
-}
 
 // Guards the count of users and SDL's start and stop, which SDL does not
 // make safe between threads.
@@ -38,8 +21,8 @@ std::atomic<const SdlFunctions *> loaded{nullptr};
 const SdlFunctions *sdlLibrary()
 {
     static const SdlFunctions *api = []() -> const SdlFunctions * {
-        quietAlsa();
-        void *lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        prepareSoundLibraries();
+        void *lib = openLibrary(SdlLibraryName);
         if (!lib)
             return nullptr;
         static SdlFunctions a{};

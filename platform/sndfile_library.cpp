@@ -2,14 +2,12 @@
 
 #include "platform/library_symbol.h"
 
-#include <dlfcn.h>
-
 namespace platform {
 
 const SndfileFunctions *sndfileLibrary()
 {
     static const SndfileFunctions *api = []() -> const SndfileFunctions * {
-        void *lib = ::dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
+        void *lib = openLibrary(SndfileLibraryName);
         if (!lib)
             return nullptr;
         static SndfileFunctions a{};

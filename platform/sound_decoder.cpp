@@ -2,14 +2,12 @@
 
 #include <samplerate.h>
 // libsndfile is loaded when the first recording is decoded.
+#include "platform/file_io.h"
 #include "platform/sndfile_library.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -18,8 +16,8 @@ namespace {
 // Source frames read at a time.
 constexpr int BlockFrames = 2048;
 
-// Where libsndfile reads from: a descriptor, read with pread(2) so that its
-// own position is never used, or a piece of memory.
+// Where libsndfile reads from: a descriptor, read at an offset (readAt) so
+// that its own position is never used, or a piece of memory.
 struct Source {
     SoundDecoder::Demand demand;
     int fd = -1;
@@ -62,10 +60,8 @@ sf_count_t sourceRead(void *ptr, sf_count_t count, void *user)
         s->demand(s->pos + count);
     sf_count_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(s->fd, static_cast<char *>(ptr) + done, size_t(count - done),
-                                  off_t(s->pos + done));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const std::int64_t n = readAt(s->fd, static_cast<char *>(ptr) + done, count - done,
+                                      s->pos + done);
         if (n <= 0)
             break;
         done += n;
@@ -216,15 +212,15 @@ std::unique_ptr<SoundDecoder::Impl> openSource(Source source, const SoundTarget 
 std::unique_ptr<SoundDecoder> SoundDecoder::fromDescriptor(int fd, const SoundTarget &target,
                                                            Status *status)
 {
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::int64_t size = 0;
+    if (!regularFileSize(fd, &size)) {
         if (status)
             *status = Status::NotWav;
         return nullptr;
     }
     Source s;
     s.fd = fd;
-    s.size = st.st_size;
+    s.size = size;
     auto d = openSource(s, target, status);
     return d ? std::unique_ptr<SoundDecoder>(new SoundDecoder(std::move(d))) : nullptr;
 }

@@ -1,20 +1,15 @@
 #include "recorder/take.h"
 
+#include "platform/file_io.h"
 #include "platform/sndfile_library.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <samplerate.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace recorder {
 
@@ -83,47 +78,56 @@ QString lengthText(std::int64_t frames, int rate)
 
 bool writeTake(const QString &path, const std::vector<float> &samples)
 {
-    const QFileInfo target(path);
-    QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.")
-                                        + target.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
+    platform::ReplacingFile out(path);
     const platform::SndfileFunctions *sf = platform::sndfileLibrary();
-    bool ok = sf && ::fchmod(fd, 0644) == 0;
+    if (out.descriptor() < 0 || !sf)
+        return false;
     SF_INFO info{};
     info.samplerate = TakeRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *file = ok ? sf->open_fd(fd, SFM_WRITE, &info, SF_FALSE) : nullptr;
-    if (!file) {
-        ::close(fd);
-        ::unlink(temp.constData());
+    SNDFILE *file = sf->open_fd(out.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (!file)
         return false;
-    }
     // Full scale is 1.0; a clipped sample stays at the largest value.
     sf->command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto count = sf_count_t(samples.size());
-    ok = sf->writef_float(file, samples.data(), count) == count;
+    bool ok = sf->writef_float(file, samples.data(), count) == count;
     sf->write_sync(file);
     ok = sf->close(file) == 0 && ok;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok)
-        ::unlink(temp.constData());
-    return ok;
+    return ok && out.commit();
 }
+
+namespace {
+
+// A recording opened for reading by libsndfile, through a descriptor of
+// ours: the path is given to the system as characters, never in a code page.
+SNDFILE *openRecording(const platform::SndfileFunctions *sf, const QString &path, SF_INFO *info,
+                       int *fd)
+{
+    *fd = sf ? platform::openForReading(path) : -1;
+    if (*fd < 0)
+        return nullptr;
+    SNDFILE *file = sf->open_fd(*fd, SFM_READ, info, SF_FALSE);
+    if (!file) {
+        platform::closeFile(*fd);
+        *fd = -1;
+    }
+    return file;
+}
+
+} // namespace
 
 std::int64_t recordingFrames(const QString &path)
 {
     const platform::SndfileFunctions *sf = platform::sndfileLibrary();
     SF_INFO info{};
-    SNDFILE *file = sf ? sf->open(QFile::encodeName(path).constData(), SFM_READ, &info) : nullptr;
+    int fd = -1;
+    SNDFILE *file = openRecording(sf, path, &info, &fd);
     if (!file)
         return -1;
     sf->close(file);
+    platform::closeFile(fd);
     return info.samplerate > 0 ? info.frames * TakeRate / info.samplerate : -1;
 }
 
@@ -131,7 +135,8 @@ std::vector<float> readRecording(const QString &path)
 {
     const platform::SndfileFunctions *sf = platform::sndfileLibrary();
     SF_INFO info{};
-    SNDFILE *file = sf ? sf->open(QFile::encodeName(path).constData(), SFM_READ, &info) : nullptr;
+    int fd = -1;
+    SNDFILE *file = openRecording(sf, path, &info, &fd);
     if (!file)
         return {};
     std::vector<float> mono;
@@ -149,6 +154,7 @@ std::vector<float> readRecording(const QString &path)
         }
     }
     sf->close(file);
+    platform::closeFile(fd);
     if (mono.empty() || info.samplerate == TakeRate)
         return mono;
 

@@ -1,0 +1,215 @@
+#include "platform/file_io.h"
+
+#include <algorithm>
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <io.h>
+#include <random>
+#include <string>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+HANDLE handleOf(int fd)
+{
+    return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// Whether an open handle is a file on a disk, not a folder.
+bool isRegularHandle(HANDLE h)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    return h != INVALID_HANDLE_VALUE && ::GetFileType(h) == FILE_TYPE_DISK
+        && ::GetFileInformationByHandle(h, &info)
+        && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+bool regularFileSize(int fd, std::int64_t *size)
+{
+    const HANDLE h = handleOf(fd);
+    LARGE_INTEGER length {};
+    if (!isRegularHandle(h) || !::GetFileSizeEx(h, &length))
+        return false;
+    *size = length.QuadPart;
+    return true;
+}
+
+std::int64_t readAt(int fd, void *buf, std::int64_t size, std::int64_t offset)
+{
+    const HANDLE h = handleOf(fd);
+    if (h == INVALID_HANDLE_VALUE || size < 0 || offset < 0)
+        return -1;
+    // The offset goes with the call; every read and write of these files
+    // gives its own, so the handle's position is never relied on.
+    OVERLAPPED at {};
+    at.Offset = DWORD(std::uint64_t(offset) & 0xffffffffu);
+    at.OffsetHigh = DWORD(std::uint64_t(offset) >> 32);
+    DWORD got = 0;
+    const DWORD want = DWORD(std::min<std::int64_t>(size, 1 << 30));
+    if (!::ReadFile(h, buf, want, &got, &at))
+        return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return got;
+}
+
+bool closeFile(int fd)
+{
+    return ::_close(fd) == 0;
+}
+
+namespace {
+
+std::wstring wide(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+int descriptorOf(HANDLE h, int flags)
+{
+    if (h == INVALID_HANDLE_VALUE)
+        return -1;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        ::CloseHandle(h);
+    return fd;
+}
+
+void removeWhenClosed(HANDLE h)
+{
+    FILE_DISPOSITION_INFO remove {};
+    remove.DeleteFile = TRUE;
+    ::SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof remove);
+}
+
+} // namespace
+
+int openForReading(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return -1;
+    return descriptorOf(::CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                        _O_RDONLY);
+}
+
+ReplacingFile::ReplacingFile(const QString &path) : path_(path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return;
+    const QFileInfo target(path);
+    const std::wstring base = wide(target.absolutePath() + QStringLiteral("/.") + target.fileName());
+    std::random_device seed;
+    std::mt19937_64 pick(seed());
+    for (int tries = 0; tries < 16 && fd_ < 0; ++tries) {
+        const unsigned long long n = pick();
+        std::wstring name = base + L'.';
+        for (int i = 0; i < 12; ++i)
+            name.push_back(L"0123456789abcdef"[(n >> (4 * i)) & 15]);
+        // CREATE_NEW fails on any entry of that name, a planted link too.
+        const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT,
+                                       nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS)
+                continue;
+            return;
+        }
+        fd_ = descriptorOf(h, _O_RDWR);
+        if (fd_ >= 0)
+            temp_ = QString::fromStdWString(name).toUtf8();
+    }
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (fd_ >= 0) {
+        if (!done_)
+            removeWhenClosed(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_)));
+        ::_close(fd_);
+    }
+}
+
+bool ReplacingFile::commit()
+{
+    if (fd_ < 0)
+        return false;
+    const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+    bool ok = ::FlushFileBuffers(h);
+    if (ok) {
+        // The open file takes the name, replacing what had it (a link is
+        // replaced, never followed); then it is shown again.
+        const std::wstring dest = wide(QFileInfo(path_).absoluteFilePath());
+        std::string buf(sizeof(FILE_RENAME_INFO) + dest.size() * sizeof(wchar_t), '\0');
+        auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buf.data());
+        info->ReplaceIfExists = TRUE;
+        info->RootDirectory = nullptr;
+        info->FileNameLength = DWORD(dest.size() * sizeof(wchar_t));
+        std::copy(dest.begin(), dest.end(), info->FileName);
+        ok = ::SetFileInformationByHandle(h, FileRenameInfo, info, DWORD(buf.size()));
+    }
+    if (ok) {
+        FILE_BASIC_INFO basic {};
+        if (::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+            basic.FileAttributes &= ~DWORD(FILE_ATTRIBUTE_HIDDEN);
+            if (basic.FileAttributes == 0)
+                basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+            ::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic);
+        }
+    } else {
+        removeWhenClosed(h);
+    }
+    done_ = true;
+    ok = ::_close(fd_) == 0 && ok;
+    fd_ = -1;
+    return ok;
+}
+
+bool listFolder(const QString &path, const std::function<bool(const QByteArray &name)> &wanted,
+                const std::function<void(const QByteArray &name)> &found)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return false;
+    QString pattern = path;
+    if (!pattern.endsWith(QLatin1Char('\\')) && !pattern.endsWith(QLatin1Char('/')))
+        pattern += QLatin1Char('\\');
+    const std::wstring folder = pattern.toStdWString();
+    const std::wstring all = folder + L'*';
+    WIN32_FIND_DATAW data {};
+    const HANDLE find = ::FindFirstFileExW(all.c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND; // an empty folder
+    do {
+        // Windows holds names in UTF-16; their UTF-8 is what is offered.
+        const QByteArray raw = QString::fromWCharArray(data.cFileName).toUtf8();
+        if (!wanted(raw))
+            continue;
+        bool regular = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            && !(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
+        if (regular && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            // A link counts when it leads to a regular file; it is opened
+            // for its attributes only, never read.
+            const std::wstring file = folder + data.cFileName;
+            const HANDLE h = ::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                           nullptr);
+            regular = isRegularHandle(h);
+            if (h != INVALID_HANDLE_VALUE)
+                ::CloseHandle(h);
+        }
+        if (regular)
+            found(raw);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return true;
+}
+
+} // namespace platform
