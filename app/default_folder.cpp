@@ -1,6 +1,7 @@
 #include "app/default_folder.h"
 
 #include "folder/scan.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ QString &startFolder()
 
 QString bundledDefaultFolder()
 {
-    return chooseDefaultFolder(QDir::currentPath(),
+    return chooseDefaultFolder(platform::nativePath(QDir::currentPath()),
                                installedRecordingsFolder(QCoreApplication::applicationDirPath()));
 }
 

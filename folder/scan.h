@@ -3,6 +3,8 @@
 // checks on their names and the texts shown about them. Plain functions, so
 // that they can be used without any window.
 
+#include "platform/paths.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
@@ -13,8 +15,8 @@
 
 namespace folder {
 
-// The path delimiter of this platform.
-inline constexpr QChar Delimiter = QLatin1Char('/');
+// The path delimiter of this platform: "/", or "\" on Windows.
+inline const QChar &Delimiter = platform::PathDelimiter;
 
 // Whether a file name, in the bytes the folder holds, ends in ".wav" in any
 // letter case: the filter of the listing.

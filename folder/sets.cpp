@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <algorithm>
 #include <numeric>
 
@@ -278,8 +277,8 @@ QList<SetMenuEntry> arrangeInRanges(const QStringList &labels, int rows)
 
 QString userSetsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/kirela/Zestawy");
+    return platform::userDataFolder() + Delimiter + QStringLiteral("kirela") + Delimiter
+           + QStringLiteral("Zestawy");
 }
 
 QString folderIdentity(const QString &folderText)

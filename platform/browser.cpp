@@ -1,7 +1,6 @@
 #include "platform/browser.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace platform {
 
@@ -30,12 +29,47 @@ BrowserCommand findDefaultBrowser(const ExecutableFinder &find)
     return {};
 }
 
-BrowserCommand defaultBrowser()
+BrowserCommand browserFromOpenCommand(const QString &command)
 {
-    if (lookupHook)
-        return lookupHook();
-    return findDefaultBrowser(
-        [](const QString &name) { return QStandardPaths::findExecutable(name); });
+    const QString text = command.trimmed();
+    BrowserCommand out;
+    QString rest;
+    if (text.startsWith(QLatin1Char('"'))) {
+        const qsizetype end = text.indexOf(QLatin1Char('"'), 1);
+        if (end < 0)
+            return {};
+        out.path = text.mid(1, end - 1);
+        rest = text.mid(end + 1);
+    } else {
+        // An unquoted program's path ends with its ".exe", spaces and all.
+        qsizetype end = text.indexOf(QLatin1String(".exe"), 0, Qt::CaseInsensitive);
+        end = end < 0 ? text.indexOf(QLatin1Char(' ')) : end + 4;
+        if (end < 0)
+            end = text.size();
+        out.path = text.left(end);
+        rest = text.mid(end);
+    }
+    rest = rest.trimmed();
+    if (out.path.isEmpty())
+        return {};
+    // The address stands where the command has "%1" (or "%L"); a command
+    // that names no place for it gets it at its end.
+    if (rest.contains(QLatin1String("%1")))
+        rest.replace(QLatin1String("%1"), QLatin1String("%s"));
+    else if (rest.contains(QLatin1String("%L"), Qt::CaseInsensitive))
+        rest.replace(QLatin1String("%L"), QLatin1String("%s"), Qt::CaseInsensitive);
+    else
+        rest = rest.isEmpty() ? QStringLiteral("%s") : rest + QStringLiteral(" %s");
+    out.params = rest;
+    return out;
+}
+
+bool browserLookupReplaced(BrowserCommand *command)
+{
+    if (!lookupHook)
+        return false;
+    *command = lookupHook();
+    return true;
 }
 
 void setBrowserLookup(BrowserLookup lookup)

@@ -26,11 +26,22 @@ using ExecutableFinder = std::function<QString(const QString &name)>;
 // that, an empty path.
 BrowserCommand findDefaultBrowser(const ExecutableFinder &find);
 
-// The look-up used by the program: the installed one, or findDefaultBrowser
-// over the search path.
+// The browser a Windows "open" command names (as the registry holds it, e.g.
+// "C:\Program Files\Browser\browser.exe" -url "%1"): the program's path,
+// and its parameters with "%s" where the command has "%1". Empty when the
+// command names no program.
+BrowserCommand browserFromOpenCommand(const QString &command);
+
+// The look-up used by the program: the installed one; otherwise on POSIX
+// systems findDefaultBrowser over the search path, on Windows the program
+// the registry names for web addresses (browserFromOpenCommand), or the
+// system's URL handler. One file per system: browser_unix.cpp and
+// browser_windows.cpp.
 BrowserCommand defaultBrowser();
 using BrowserLookup = TestHook<BrowserCommand()>::Function;
 void setBrowserLookup(BrowserLookup lookup);
+// While a look-up is installed: true, with its answer in *command.
+bool browserLookupReplaced(BrowserCommand *command);
 
 // Starts `program` with `arguments` (no shell, no expansion) and returns at
 // once; the process keeps running on its own. On failure returns false and

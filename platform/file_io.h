@@ -1,7 +1,7 @@
 #pragma once
 // Reading an open file by descriptor, and listing a folder's entries: the
 // calls that differ between systems. One file per system holds them:
-// file_io_posix.cpp and file_io_windows.cpp.
+// file_io_unix.cpp and file_io_windows.cpp.
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 // Libraries loaded at run time, by file name, and their functions. One file
-// per system holds the calls: library_symbol_posix.cpp and
+// per system holds the calls: library_symbol_unix.cpp and
 // library_symbol_windows.cpp.
 
 namespace platform {

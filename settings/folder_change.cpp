@@ -43,7 +43,7 @@ void TFParametry::DEKatalogChange(QObject *)
     }
 
     BOK->setEnabled(true);
-    syllableDir_ = FileListBox1->folder() + folder::Delimiter;
+    syllableDir_ = platform::nativePath(FileListBox1->folder()) + folder::Delimiter;
     ListBox1->setEntries(FileListBox1->recordings());
     emit folderChanged(boardSettings());
     if (count > 9)

@@ -50,6 +50,8 @@ private slots:
     void completeParams();
     void lookup_data();
     void lookup();
+    void windowsOpenCommand_data();
+    void windowsOpenCommand();
 
     void notes();
     void showingFollowsMainWindow();
@@ -148,6 +150,49 @@ void TestAbout::lookup()
     });
     QCOMPARE(found.path, path);
     QCOMPARE(found.params, params);
+}
+
+void TestAbout::windowsOpenCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("quoted path, quoted address")
+        << QStringLiteral("\"C:\\Program Files\\Mozilla Firefox\\firefox.exe\" -osint -url \"%1\"")
+        << QStringLiteral("C:\\Program Files\\Mozilla Firefox\\firefox.exe")
+        << QStringLiteral("-osint -url \"%s\"")
+        << QStringList{QStringLiteral("-osint"), QStringLiteral("-url"), QStringLiteral("https://example.net/")};
+    QTest::newRow("unquoted path with a space")
+        << QStringLiteral("C:\\Program Files\\Web\\web.exe %1")
+        << QStringLiteral("C:\\Program Files\\Web\\web.exe") << QStringLiteral("%s")
+        << QStringList{QStringLiteral("https://example.net/")};
+    QTest::newRow("no place for the address")
+        << QStringLiteral("\"C:\\windows\\system32\\winebrowser.exe\" -nohome")
+        << QStringLiteral("C:\\windows\\system32\\winebrowser.exe") << QStringLiteral("-nohome %s")
+        << QStringList{QStringLiteral("-nohome"), QStringLiteral("https://example.net/")};
+    QTest::newRow("long name place") << QStringLiteral("\"b.exe\" \"%L\"") << QStringLiteral("b.exe")
+                                     << QStringLiteral("\"%s\"")
+                                     << QStringList{QStringLiteral("https://example.net/")};
+    QTest::newRow("empty") << QString() << QString() << QString() << QStringList();
+    QTest::newRow("unclosed quote") << QStringLiteral("\"C:\\b.exe %1") << QString() << QString()
+                                    << QStringList();
+}
+
+void TestAbout::windowsOpenCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, path);
+    QFETCH(QString, params);
+    QFETCH(QStringList, arguments);
+    const platform::BrowserCommand found = platform::browserFromOpenCommand(command);
+    QCOMPARE(found.path, path);
+    QCOMPARE(found.params, params);
+    if (!path.isEmpty()) {
+        const QString completed = completeBrowserParams(found.params, QStringLiteral("https://example.net/"));
+        QCOMPARE(QProcess::splitCommand(completed), arguments);
+    }
 }
 
 void TestAbout::notes()

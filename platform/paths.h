@@ -1,0 +1,21 @@
+#pragma once
+// The file system's conventions where the systems differ: the delimiter of
+// folder names, the native spelling of a path, and the folder for the user's
+// own data. One file per system: paths_unix.cpp and paths_windows.cpp.
+
+#include <QChar>
+#include <QString>
+
+namespace platform {
+
+// The delimiter that ends a folder's name in a path: "/" on POSIX systems,
+// "\" on Windows.
+extern const QChar PathDelimiter;
+// `path` with the system's own delimiters (Qt hands out "/" everywhere).
+QString nativePath(const QString &path);
+// The folder of the user's own data, without a trailing delimiter:
+// $XDG_DATA_HOME (by default ~/.local/share) on POSIX systems, %APPDATA%
+// on Windows.
+QString userDataFolder();
+
+} // namespace platform
