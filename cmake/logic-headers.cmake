@@ -34,7 +34,7 @@ foreach(_source ${_kirela_logic_sources})
 endforeach()
 
 add_library(kirela_logic_headers OBJECT ${_kirela_header_checks})
-target_include_directories(kirela_logic_headers PRIVATE ${PROJECT_SOURCE_DIR})
+target_include_directories(kirela_logic_headers PRIVATE ${PROJECT_SOURCE_DIR} ${SNDFILE_INCLUDE_DIRS})
 target_link_libraries(kirela_logic_headers PRIVATE Qt6::Core kirela_settings)
 set_target_properties(kirela_logic_headers PROPERTIES
   KIRELA_STRICT_STRINGS ON AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)

@@ -7,6 +7,10 @@
 
 set(KIRELA_WINDOWS_SDK "" CACHE PATH "The Windows SDK built by tools/windows/sdk")
 
+include(${CMAKE_CURRENT_LIST_DIR}/app-id.cmake)
+set_property(SOURCE app/main.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             KIRELA_APP_ID="${KIRELA_APP_ID}")
+
 set(_win ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows)
 set(_gen ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 set(KIRELA_ICON ${_win}/kirela.ico)

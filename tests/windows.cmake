@@ -1,0 +1,23 @@
+# The tests on Windows: each test program finds beside it what it starts
+# with, as the installed program does, and ctest runs it through the
+# emulator (wine) when cross-built. Included by tests/CMakeLists.txt.
+
+set(_sdk ${KIRELA_WINDOWS_SDK})
+set(_bin ${PROJECT_BINARY_DIR})
+# The programs of the build are made in two folders: the top (kirela.exe)
+# and tests/. Each gets the libraries and a qt.conf pointing at the SDK's
+# plugins.
+set(_folders ${_bin} ${_bin}/tests)
+foreach(_folder ${_folders})
+  file(MAKE_DIRECTORY ${_folder})
+  foreach(_lib ${KIRELA_WINDOWS_LIBRARIES} ${_sdk}/qt/bin/Qt6Test.dll)
+    file(COPY ${_lib} DESTINATION ${_folder})
+  endforeach()
+  file(MAKE_DIRECTORY ${_folder}/plugins/platforms ${_folder}/plugins/styles)
+  foreach(_plugin platforms/qwindows.dll platforms/qoffscreen.dll platforms/qminimal.dll
+                  styles/qwindowsvistastyle.dll)
+    get_filename_component(_dir ${_plugin} DIRECTORY)
+    file(COPY ${_sdk}/qt/plugins/${_plugin} DESTINATION ${_folder}/plugins/${_dir})
+  endforeach()
+  file(COPY ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf DESTINATION ${_folder})
+endforeach()
