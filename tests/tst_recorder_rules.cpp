@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <sndfile.h>
-#include <unistd.h>
 
 class TestRecorderRules : public QObject {
     Q_OBJECT
@@ -207,10 +206,15 @@ void TestRecorderRules::writeTakeLeavesNoHalfFile()
     QCOMPARE(info.frames, sf_count_t(4800));
 
     // A folder that cannot be written: false, and the old file stays.
+    // (The superuser writes there all the same, and Windows keeps no such
+    // mode on a folder: there the folder is seen to take a file.)
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(dir.filePath(QStringLiteral("probe")));
+    const bool folderRefuses = !probe.open(QIODevice::WriteOnly);
+    probe.remove();
     const bool written = recorder::writeTake(path, std::vector<float>(10, 0.1f));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (::geteuid() != 0) {
+    if (folderRefuses) {
         QVERIFY(!written);
         QCOMPARE(recorder::recordingFrames(path), std::int64_t(4800));
     }
