@@ -64,7 +64,8 @@ QList<SetMenuEntry> arrangeByLetters(const QStringList &labels, int rows);
 QList<SetMenuEntry> arrangeInRanges(const QStringList &labels, int rows);
 
 // Where the user's own sets live: $XDG_DATA_HOME/kirela/Zestawy, by default
-// ~/.local/share/kirela/Zestawy; on Windows %APPDATA%\kirela\Zestawy.
+// (and when it is not an absolute path) ~/.local/share/kirela/Zestawy; on
+// Windows %APPDATA%\kirela\Zestawy.
 QString userSetsFolder();
 
 // The folder a folder text names, in one spelling per folder: the real

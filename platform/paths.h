@@ -13,9 +13,12 @@ namespace platform {
 extern const QChar PathDelimiter;
 // `path` with the system's own delimiters (Qt hands out "/" everywhere).
 QString nativePath(const QString &path);
-// The folder of the user's own data, without a trailing delimiter:
-// $XDG_DATA_HOME (by default ~/.local/share) on POSIX systems, %APPDATA%
-// on Windows.
+// The folder of the user's own data, without a trailing delimiter: the
+// variable UserDataVariable names when it holds an absolute path; otherwise
+// ~/.local/share on POSIX systems, and on Windows the roaming application
+// data folder as the system gives it.
 QString userDataFolder();
+// "XDG_DATA_HOME" on POSIX systems, "APPDATA" on Windows.
+extern const char *const UserDataVariable;
 
 } // namespace platform

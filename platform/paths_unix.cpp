@@ -1,6 +1,6 @@
 #include "platform/paths.h"
 
-#include <QStandardPaths>
+#include <QDir>
 
 namespace platform {
 
@@ -11,9 +11,14 @@ QString nativePath(const QString &path)
     return path;
 }
 
+const char *const UserDataVariable = "XDG_DATA_HOME";
+
 QString userDataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString base = qEnvironmentVariable(UserDataVariable);
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        return QDir::homePath() + QStringLiteral("/.local/share");
+    return base;
 }
 
 } // namespace platform

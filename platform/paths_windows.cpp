@@ -12,12 +12,14 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+const char *const UserDataVariable = "APPDATA";
+
 QString userDataFolder()
 {
     // The roaming application data, where a user's own files follow the
     // user from one school computer to another.
-    QString folder = qEnvironmentVariable("APPDATA");
-    if (folder.isEmpty()) {
+    QString folder = qEnvironmentVariable(UserDataVariable);
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
         // Qt's AppDataLocation is %APPDATA% followed by the program's own
         // names; its root is %APPDATA% itself.
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

@@ -1,6 +1,7 @@
 #include "recorder/set_rules.h"
 
 #include "folder/scan.h"
+#include "folder/sets.h"
 
 #include <QDir>
 
@@ -29,10 +30,7 @@ constexpr int MaxFileNameBytes = 255;
 
 QString setsFolder()
 {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/kirela/Zestawy");
+    return folder::userSetsFolder();
 }
 
 QString setFolder(const QString &name)

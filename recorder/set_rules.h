@@ -15,7 +15,7 @@ inline constexpr int RowCount = 9;
 
 // The folder of the user's own sets: $XDG_DATA_HOME/kirela/Zestawy, or
 // ~/.local/share/kirela/Zestawy when XDG_DATA_HOME is unset, empty or not an
-// absolute path.
+// absolute path; on Windows %APPDATA%\kirela\Zestawy (folder::userSetsFolder).
 QString setsFolder();
 // The folder of the set named `name` (which must pass setNameProblem()).
 QString setFolder(const QString &name);

@@ -3,6 +3,7 @@
 // saved takes, what is written and when, and the set becoming the board's
 // folder.
 
+#include "platform/paths.h"
 #include "support/fixture.h"
 
 #include "app/u_operacje.h"
@@ -133,7 +134,7 @@ void TestRecorder::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     input_ = dir_->filePath(QStringLiteral("wejscie.raw"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("dane"))));
+    qputenv(platform::UserDataVariable, QFile::encodeName(dir_->filePath(QStringLiteral("dane"))));
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILEIN", QFile::encodeName(input_));
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(dir_->filePath(QStringLiteral("wyjscie.raw"))));

@@ -2,9 +2,13 @@
 // the rows, whether the set may be saved, what saving writes, copies and
 // removes, and that plan carried out on disk.
 
+#include "folder/scan.h"
+#include "platform/paths.h"
 #include "recorder/draft.h"
 #include "recorder/set_rules.h"
 #include "recorder/take.h"
+
+#include "support/file_modes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +102,7 @@ private slots:
 
 void TestRecorderDraft::initTestCase()
 {
-    qputenv("XDG_DATA_HOME", "/dane");
+    qputenv(platform::UserDataVariable, "/dane");
 }
 
 void TestRecorderDraft::state_data()
@@ -223,17 +227,17 @@ void TestRecorderDraft::plan()
 void TestRecorderDraft::carriedOut()
 {
     QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    qputenv(platform::UserDataVariable, QFile::encodeName(dir.path()));
     // A set "Dom" on disk, loaded, saved again with one row cleared and one
     // recorded anew, then saved as "Nowy".
     const QString dom = recorder::setFolder(QStringLiteral("Dom"));
     QVERIFY(QDir().mkpath(dom));
-    QVERIFY(recorder::writeTake(dom + QStringLiteral("/ma.wav"), tone(4800)));
-    QVERIFY(recorder::writeTake(dom + QStringLiteral("/me.wav"), tone(9600)));
+    QVERIFY(recorder::writeTake(dom + folder::Delimiter + QStringLiteral("ma.wav"), tone(4800)));
+    QVERIFY(recorder::writeTake(dom + folder::Delimiter + QStringLiteral("me.wav"), tone(9600)));
     const std::vector<recorder::SavedRecording> found = recorder::readSet(dom);
     QCOMPARE(found.size(), size_t(2));
     QCOMPARE(found[0].syllable, QStringLiteral("ma"));
-    QCOMPARE(found[1].file, dom + QStringLiteral("/me.wav"));
+    QCOMPARE(found[1].file, dom + folder::Delimiter + QStringLiteral("me.wav"));
     QCOMPARE(found[1].frames, std::int64_t(9600));
 
     recorder::Draft draft;
@@ -245,7 +249,7 @@ void TestRecorderDraft::carriedOut()
     QVERIFY(recorder::carryOut(draft.savePlan()));
     QCOMPARE(QDir(dom).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("ma.wav"), QStringLiteral("mi.wav")}));
-    QCOMPARE(recorder::recordingFrames(dom + QStringLiteral("/mi.wav")), std::int64_t(2400));
+    QCOMPARE(recorder::recordingFrames(dom + folder::Delimiter + QStringLiteral("mi.wav")), std::int64_t(2400));
 
     draft.load(dom, recorder::readSet(dom));
     draft.setName(QStringLiteral("Nowy"));
@@ -253,12 +257,13 @@ void TestRecorderDraft::carriedOut()
     const QString nowy = recorder::setFolder(QStringLiteral("Nowy"));
     QCOMPARE(QDir(nowy).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("ma.wav"), QStringLiteral("mi.wav")}));
-    QCOMPARE(recorder::recordingFrames(nowy + QStringLiteral("/ma.wav")), std::int64_t(4800));
-    QCOMPARE(QFileInfo(nowy).permissions() & 0x7777,
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
-                 | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QCOMPARE(recorder::recordingFrames(nowy + folder::Delimiter + QStringLiteral("ma.wav")), std::int64_t(4800));
+    if (testsupport::fileModesKept(dir.path()))
+        QCOMPARE(QFileInfo(nowy).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                     | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QCOMPARE(QDir(dom).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    qputenv("XDG_DATA_HOME", "/dane");
+    qputenv(platform::UserDataVariable, "/dane");
 }
 
 void TestRecorderDraft::vowelReadBack()

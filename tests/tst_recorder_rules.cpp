@@ -2,8 +2,10 @@
 // sets live, and the cut and level of a take.
 
 #include "folder/scan.h"
+#include "platform/paths.h"
 #include "recorder/set_rules.h"
 #include "recorder/take.h"
+#include "support/file_modes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,15 +126,22 @@ void TestRecorderRules::syllables()
 
 void TestRecorderRules::setsFolder()
 {
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", "/tmp/dane");
-    QCOMPARE(recorder::setsFolder(), QStringLiteral("/tmp/dane/kirela/Zestawy"));
-    QCOMPARE(recorder::setFolder(QStringLiteral("Moje")), QStringLiteral("/tmp/dane/kirela/Zestawy/Moje"));
+    const QByteArray saved = qgetenv(platform::UserDataVariable);
+    const QString data = QDir::rootPath() + QStringLiteral("dane");
+    qputenv(platform::UserDataVariable, QFile::encodeName(data));
+    const QChar d = folder::Delimiter;
+    const QString sets = data + d + QStringLiteral("kirela") + d + QStringLiteral("Zestawy");
+    QCOMPARE(recorder::setsFolder(), sets);
+    QCOMPARE(recorder::setFolder(QStringLiteral("Moje")), sets + d + QStringLiteral("Moje"));
+    // An unusable variable is passed over for the system's own folder.
     for (const char *unusable : {"", "relative/path"}) {
-        qputenv("XDG_DATA_HOME", unusable);
-        QCOMPARE(recorder::setsFolder(), QDir::homePath() + QStringLiteral("/.local/share/kirela/Zestawy"));
+        qputenv(platform::UserDataVariable, unusable);
+        QVERIFY(QDir::isAbsolutePath(recorder::setsFolder()));
+        QVERIFY(!recorder::setsFolder().contains(QLatin1String("relative")));
+        if (QLatin1String(platform::UserDataVariable) == QLatin1String("XDG_DATA_HOME"))
+            QCOMPARE(recorder::setsFolder(), QDir::homePath() + QStringLiteral("/.local/share/kirela/Zestawy"));
     }
-    qputenv("XDG_DATA_HOME", saved);
+    qputenv(platform::UserDataVariable, saved);
 }
 
 void TestRecorderRules::processTake_data()
@@ -194,8 +203,9 @@ void TestRecorderRules::writeTakeLeavesNoHalfFile()
         samples[i] = 0.5f * float(std::sin(double(i) / 10.0));
     QVERIFY(recorder::writeTake(path, samples));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ma.wav")});
-    QCOMPARE(QFileInfo(path).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                 | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    if (testsupport::fileModesKept(dir.path()))
+        QCOMPARE(QFileInfo(path).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                     | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     SF_INFO info{};
     SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     QVERIFY(f);

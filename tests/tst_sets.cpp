@@ -4,6 +4,7 @@
 // road to the tiles as the settings dialog's folder field, and every menu
 // of it within the screen in one column however many sets there are.
 
+#include "platform/paths.h"
 #include "app/sets_menu.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
@@ -153,8 +154,8 @@ void TestSets::init()
     // A working folder with three bundled sets, and a data folder of its own.
     work_ = std::make_unique<QTemporaryDir>();
     data_ = std::make_unique<QTemporaryDir>();
-    xdg_ = std::make_unique<EnvGuard>("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data_->path()));
+    xdg_ = std::make_unique<EnvGuard>(platform::UserDataVariable);
+    qputenv(platform::UserDataVariable, QFile::encodeName(data_->path()));
     const QString zasoby = work_->path() + QStringLiteral("/Zasoby/");
     testsupport::writeRecordings(zasoby + QStringLiteral("Zasoby_1"), {QStringLiteral("ba.wav"), QStringLiteral("bo.wav")});
     testsupport::writeRecordings(zasoby + QStringLiteral("Zasoby_2"), {QStringLiteral("ą.wav"), QStringLiteral("ę.wav")});
