@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// One file per system holds displayReachable: display_unix.cpp and
+// display_windows.cpp.
+
 namespace platform {
 
 // What decides whether a display is there: the platform chosen with
