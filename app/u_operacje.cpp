@@ -136,6 +136,7 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
             UnlockMenu();
     });
     connectPracticeMenu(this);
+    materials::connectRecord(this);
 
     connect(Parametry, &QAction::triggered, this, &TFOperacje::ParametryClick);
     connect(OProgramie, &QAction::triggered, this, &TFOperacje::OProgramieClick);

@@ -178,6 +178,8 @@ signals:
     void stepChanged(Step *step);
     // The tiles hold a folder's syllables now (after the step was told).
     void tilesChanged();
+    // A step's round is over: each syllable sought, in the order sought.
+    void roundEnded(const QString &step, const QList<practice::SyllableResult> &results);
 
 private:
     void enterPhase(Phase next);

@@ -27,6 +27,7 @@ QList<int> roundOrder(QList<int> items, int avoidFirst, const RandomSource &rand
 void Round::begin(const QList<int> &items, const RandomSource &random)
 {
     order_ = roundOrder(items, lastEnded_, random);
+    wrong_ = QList<int>(order_.size(), 0);
     next_ = 0;
     missed_ = false;
     firstTime_ = 0;
@@ -35,6 +36,7 @@ void Round::begin(const QList<int> &items, const RandomSource &random)
 void Round::clear()
 {
     order_.clear();
+    wrong_.clear();
     next_ = 0;
     missed_ = false;
     firstTime_ = 0;
@@ -53,6 +55,7 @@ Round::Answer Round::press(int item)
         return Answer::Ignored;
     if (item != wanted) {
         missed_ = true;
+        ++wrong_[next_];
         return Answer::Wrong;
     }
     if (!missed_)

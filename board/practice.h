@@ -52,6 +52,9 @@ public:
 
     // Found with no wrong press before, in this round so far.
     int firstTime() const { return firstTime_; }
+    // The wrong presses before the item at `position` of order() was found
+    // (so far, while it is sought).
+    int wrongPresses(qsizetype position) const { return wrong_.value(position); }
     // Items in this round.
     int size() const { return int(order_.size()); }
 
@@ -61,6 +64,14 @@ private:
     bool missed_ = false;
     int firstTime_ = 0;
     int lastEnded_ = -1;
+    QList<int> wrong_; // by position in order_
+};
+
+// One syllable of a finished round, as the record keeps it.
+struct SyllableResult {
+    QString syllable;
+    bool firstTime = false;
+    int wrongPresses = 0;
 };
 
 // The summary's two lines.

@@ -78,6 +78,12 @@ void WskazywanieStep::boardBack()
         callSought();
         return;
     }
+    QList<practice::SyllableResult> results;
+    for (qsizetype i = 0; i < round_.order().size(); ++i) {
+        const int wrong = round_.wrongPresses(i);
+        results.append({board_.savedCaption(round_.order()[i]), wrong == 0, wrong});
+    }
+    emit board_.roundEnded(title(), results);
     board_.showSummary(practice::summaryTitle(), practice::summaryCount(round_.firstTime(), round_.size()));
 }
 

@@ -1,7 +1,10 @@
 #include "materials/materials_menu.h"
 
 #include "app/sets_menu.h"
+#include "app/command_line.h"
 #include "app/u_operacje.h"
+#include "board/board.h"
+#include "materials/u_dziennik.h"
 #include "folder/sets.h"
 #include "materials/card_pdf.h"
 #include "materials/set_file.h"
@@ -10,6 +13,8 @@
 #include "settings/u_parametry.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -26,6 +31,8 @@ namespace materials {
 namespace {
 
 platform::TestHook<QString(const FileQuestion &)> fileQuestionHook;
+
+QPointer<RecordKeeper> keeper;
 
 QString ask(QWidget *parent, const FileQuestion &q)
 {
@@ -160,6 +167,34 @@ void printCards(TFOperacje *window)
 }
 
 } // namespace
+
+QString askFile(QWidget *parent, const FileQuestion &question)
+{
+    return ask(parent, question);
+}
+
+RecordKeeper *recordKeeper()
+{
+    return keeper;
+}
+
+void connectRecord(TFOperacje *window)
+{
+    keeper = new RecordKeeper(window);
+    keeper->setChild(cli::childFor(QCoreApplication::arguments().mid(1)));
+    QObject::connect(window->board(), &Board::roundEnded, keeper, &RecordKeeper::roundEnded);
+    window->MenuCwiczenie->addSeparator();
+    auto *open = new QAction(QStringLiteral("Dziennik…"), window);
+    open->setObjectName(QStringLiteral("Dziennik"));
+    window->MenuCwiczenie->addAction(open);
+    QObject::connect(open, &QAction::triggered, window, [window] {
+        if (!FDziennik)
+            new TFDziennik(keeper, window);
+        FDziennik->refresh();
+        FDziennik->exec();
+        window->board()->DialogClosed();
+    });
+}
 
 void setFileQuestionHook(FileQuestionHook hook)
 {

@@ -1,17 +1,68 @@
 // The commands of "Zestawy" that take a set out of the program, on the real
-// windows: the cards printed from the set in use and opened in the viewer.
+// windows: the cards printed from the set in use and opened in the viewer,
+// a set exported and imported; and the child's record of the rounds of
+// "Wskazywanie", with its window.
 
+#include "app/startup.h"
 #include "app/u_operacje.h"
+#include "board/board.h"
+#include "board/step_wskazywanie.h"
+#include "materials/u_dziennik.h"
 #include "materials/materials_menu.h"
 #include "platform/browser.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QDirIterator>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+QStringList everything(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// One whole round of "Wskazywanie", as a child plays it: the first syllable
+// sought is missed once (a press on the next tile), the others found at
+// once. Returns the syllable missed.
+QString playRound()
+{
+    Board *b = FOperacje->board();
+    const auto *step = static_cast<WskazywanieStep *>(b->stepNamed(QStringLiteral("Wskazywanie")));
+    const auto tick = [](QTimer *t, const std::function<void()> &handler) {
+        if (t->isActive())
+            handler();
+    };
+    QString missed;
+    for (int guard = 0; guard < 20 && !step->round().over(); ++guard) {
+        const int k = step->round().sought();
+        if (missed.isEmpty()) {
+            missed = b->savedCaption(k);
+            b->P1MouseDown(FOperacje->tiles()[(k + 1) % step->round().size()], Qt::LeftButton);
+            tick(b->TimerPomylka, [b] { b->TimerPomylkaTimer(); });
+        }
+        b->P1MouseDown(FOperacje->tiles()[k], Qt::LeftButton);
+        tick(b->Timer1, [b] { b->Timer1Timer(); });
+        b->PFullMouseDown(FOperacje->PFull, Qt::LeftButton);
+    }
+    return step->round().over() ? missed : QString();
+}
+
+} // namespace
 
 class TestMaterials : public QObject {
     Q_OBJECT
@@ -23,6 +74,8 @@ private slots:
     void aCancelledQuestionWritesNothing();
     void aSetExportedAndImportedFromTheMenuIsInUse();
     void aHostileFileFromTheMenuIsRefusedWithAMessage();
+    void withoutAChildARoundWritesNothingAnywhere();
+    void aChosenChildsRoundsAreInTheWindow();
 };
 
 void TestMaterials::cleanup()
@@ -119,6 +172,92 @@ void TestMaterials::aHostileFileFromTheMenuIsRefusedWithAMessage()
     QCOMPARE(FParametry->DEKatalog->text(), before);
     QCOMPARE(QDir(data.filePath(QStringLiteral("kirela/Zestawy"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+    qunsetenv("XDG_DATA_HOME");
+}
+
+void TestMaterials::withoutAChildARoundWritesNothingAnywhere()
+{
+    testsupport::RecordingOutput sound;
+    platform::setSoundOutput(&sound);
+    QTemporaryDir data, temp;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    qputenv("TEMP", QFile::encodeName(temp.path()));
+    testsupport::Session session({QStringLiteral("ba.wav"), QStringLiteral("be.wav"), QStringLiteral("bi.wav")});
+    const QStringList before = everything(session.path());
+    QVERIFY(materials::recordKeeper());
+    QCOMPARE(materials::recordKeeper()->child(), QString());
+    FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger();
+    int rounds = 0;
+    connect(FOperacje->board(), &Board::roundEnded, this, [&] { ++rounds; });
+    QVERIFY(!playRound().isEmpty());
+    QCOMPARE(rounds, 1);
+    materials::recordKeeper()->flush();
+    // Nothing in the data folder, nothing new beside the recordings; the
+    // temporary folder holds only the copy that playing makes.
+    QCOMPARE(everything(data.path()), QStringList());
+    QCOMPARE(everything(session.path()), before);
+    for (const QString &name : everything(temp.path()))
+        QVERIFY2(name.startsWith(QStringLiteral("kopia_ansii")), qPrintable(name));
+    platform::setSoundOutput(nullptr);
+    qunsetenv("XDG_DATA_HOME");
+}
+
+void TestMaterials::aChosenChildsRoundsAreInTheWindow()
+{
+    testsupport::RecordingOutput sound;
+    platform::setSoundOutput(&sound);
+    QTemporaryDir data, temp;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    qputenv("TEMP", QFile::encodeName(temp.path()));
+    testsupport::Session session({QStringLiteral("ba.wav"), QStringLiteral("be.wav"), QStringLiteral("bi.wav")});
+    auto *window = new TFDziennik(materials::recordKeeper(), FOperacje);
+    QCOMPARE(window->CBDziecko->currentText(), QStringLiteral("bez zapisu"));
+    QVERIFY(!window->BUsun->isEnabled());
+    window->CBDziecko->setCurrentText(QStringLiteral("Ala"));
+    window->BWybierzClick();
+    QCOMPARE(materials::recordKeeper()->child(), QStringLiteral("Ala"));
+
+    FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger();
+    const QString missed = playRound();
+    QVERIFY(!missed.isEmpty());
+    window->refresh();
+    QVERIFY(QFile::exists(data.filePath(QStringLiteral("kirela/dziennik.sqlite"))));
+    QCOMPARE(window->TSesje->rowCount(), 1);
+    QCOMPARE(window->TSesje->item(0, 1)->text(), QStringLiteral("Zasoby_1"));
+    QCOMPARE(window->TSesje->item(0, 2)->text(), QStringLiteral("Wskazywanie"));
+    QCOMPARE(window->TSesje->item(0, 3)->text(), QStringLiteral("2 z 3"));
+    // The syllable missed comes first: the weakest.
+    QCOMPARE(window->TSylaby->rowCount(), 3);
+    QCOMPARE(window->TSylaby->item(0, 0)->text(), missed);
+    QCOMPARE(window->TSylaby->item(0, 1)->text(), QStringLiteral("0 z 1"));
+    QCOMPARE(window->TSylaby->item(1, 2)->text(), QStringLiteral("100%"));
+    QVERIFY(!window->Wykres->grab().isNull());
+
+    // The CSV holds the round's three syllables.
+    const QString csv = session.filePath(QStringLiteral("ala.csv"));
+    materials::setFileQuestionHook([&](const materials::FileQuestion &) { return csv; });
+    window->BEksportujCsvClick();
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count('\n'), 4);
+
+    // Removing asks first; "no" keeps everything.
+    QString asked;
+    setConfirmHook([&](const QString &q) {
+        asked = q;
+        return false;
+    });
+    window->BUsunClick();
+    QVERIFY(asked.contains(QStringLiteral("Ala")));
+    QCOMPARE(window->TSesje->rowCount(), 1);
+    setConfirmHook([](const QString &) { return true; });
+    window->BUsunClick();
+    QCOMPARE(materials::recordKeeper()->child(), QString());
+    QCOMPARE(window->CBDziecko->count(), 1);
+    QCOMPARE(window->TSesje->rowCount(), 0);
+    setConfirmHook(nullptr);
+    QVERIFY(session.log.messages.isEmpty());
+    platform::setSoundOutput(nullptr);
     qunsetenv("XDG_DATA_HOME");
 }
 
