@@ -26,21 +26,36 @@ QRectF toDevice(const QRectF &mm)
     return QRectF(px(mm.left()), px(mm.top()), px(mm.width()), px(mm.height()));
 }
 
-// The syllable as large as it fits, its ink centred on the box.
-void drawFitted(QPainter &painter, const QString &text, const QRectF &box, const QString &family)
+// The one letter size of a page: the largest at which every syllable of
+// it fits its square, so that the same letter looks the same on every
+// card. Measured by the line's advance and the font's ascent and descent.
+int pageSize(const QPaintDevice *device, const Page &page, const QString &family)
+{
+    QFont font(family);
+    font.setPixelSize(1000);
+    const QFontMetricsF metrics(font, device);
+    double scale = 0;
+    for (qsizetype i = 0; i < page.squares.size() && i < page.rects.size(); ++i) {
+        if (page.squares[i].isEmpty())
+            continue;
+        const double s = fitScale(metrics.horizontalAdvance(page.squares[i]), metrics.ascent() + metrics.descent(),
+                                  toDevice(page.rects[i]));
+        scale = scale == 0 ? s : std::min(scale, s);
+    }
+    return std::max(1, int(1000 * scale));
+}
+
+// The syllable centred on the box: its advance across, its line (ascent
+// and descent) down, so that the baselines of a row line up.
+void drawCentred(QPainter &painter, const QString &text, const QRectF &box, const QFont &font)
 {
     if (text.isEmpty())
         return;
-    QFont font(family);
-    font.setPixelSize(1000);
-    const QRectF ink = QFontMetricsF(font, painter.device()).tightBoundingRect(text);
-    const double scale = fitScale(ink.width(), ink.height(), box);
-    if (scale <= 0)
-        return;
-    font.setPixelSize(std::max(1, int(1000 * scale)));
     painter.setFont(font);
-    const QRectF fitted = QFontMetricsF(font, painter.device()).tightBoundingRect(text);
-    const QPointF origin = box.center() - fitted.center();
+    const QFontMetricsF metrics(font, painter.device());
+    const double width = metrics.horizontalAdvance(text);
+    const QPointF origin(box.center().x() - width / 2,
+                         box.center().y() + (metrics.ascent() - metrics.descent()) / 2);
     painter.drawText(origin, text);
 }
 
@@ -96,13 +111,15 @@ bool writeCardsPdf(const QString &path, const QStringList &syllables, const QStr
                 lines.setWidthF(px(0.3));
                 lines.setStyle(Qt::DashLine);
             }
+            QFont syllableFont(fontFamily);
+            syllableFont.setPixelSize(pageSize(&writer, page, fontFamily));
             for (qsizetype i = 0; i < page.rects.size(); ++i) {
                 const QRectF box = toDevice(page.rects[i]);
                 painter.setPen(lines);
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(box);
                 painter.setPen(Qt::black);
-                drawFitted(painter, page.squares.value(i), box, fontFamily);
+                drawCentred(painter, page.squares.value(i), box, syllableFont);
             }
         }
         if (!painter.end())

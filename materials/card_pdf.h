@@ -10,7 +10,8 @@
 namespace cards {
 
 // Writes every page of printPages() to `path` (replaced only once the whole
-// file is written), each syllable in `fontFamily`. Needs a QGuiApplication;
+// file is written), the syllables in `fontFamily`, centred on their
+// squares, all of a page in the largest size at which each fits. Needs a QGuiApplication;
 // no window is made. On failure returns false with a Polish message in
 // `error`.
 bool writeCardsPdf(const QString &path, const QStringList &syllables, const QString &fontFamily,

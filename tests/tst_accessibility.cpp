@@ -202,6 +202,12 @@ void TestAccessibility::practiceMenuAndSummary()
     QStringList steps;
     for (QAction *a : FOperacje->MenuCwiczenie->actions())
         steps << a->text();
+    // The record's window, after a separator, wherever the board's own
+    // commands end.
+    const qsizetype record = steps.indexOf(QStringLiteral("Dziennik…"));
+    QVERIFY(record > 0);
+    QCOMPARE(steps[record - 1], QString());
+    steps.remove(record - 1, 2);
     QCOMPARE(steps, QStringList({"Powtarzanie", "Wskazywanie", "Czytanie", QStringLiteral("Składanie"), "",
                                  "Wymieszaj kafelki", "", "Wielkie litery	W", "Dostosowanie…",
                                  "Tryb dziecka"}));

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QDirIterator>
 #include <QTableWidget>
@@ -233,13 +234,48 @@ void TestMaterials::aChosenChildsRoundsAreInTheWindow()
     QCOMPARE(window->TSylaby->item(1, 2)->text(), QStringLiteral("100%"));
     QVERIFY(!window->Wykres->grab().isNull());
 
+    // Two more rounds, for the picture of the window kept on request.
+    if (const QString shots = qEnvironmentVariable("KIRELA_SHOTS"); !shots.isEmpty()) {
+        for (int i = 0; i < 2; ++i) {
+            if (FOperacje->board()->TimerBrawo->isActive())
+                FOperacje->board()->TimerBrawoTimer();
+            QVERIFY(!playRound().isEmpty());
+        }
+        window->refresh();
+        window->show();
+        QVERIFY(window->grab().save(shots + QStringLiteral("/dziennik.png")));
+        window->hide();
+        QCOMPARE(window->TSesje->rowCount(), 3);
+    }
+    const int sessions = window->TSesje->rowCount();
+
     // The CSV holds the round's three syllables.
     const QString csv = session.filePath(QStringLiteral("ala.csv"));
     materials::setFileQuestionHook([&](const materials::FileQuestion &) { return csv; });
     window->BEksportujCsvClick();
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll().count('\n'), 4);
+    QCOMPARE(file.readAll().count('\n'), 1 + 3 * sessions);
+
+    // The report: the child's name and each syllable in the PDF, opened
+    // in the viewer.
+    const QString report = session.filePath(QStringLiteral("ala.pdf"));
+    materials::setFileQuestionHook([&](const materials::FileQuestion &) { return report; });
+    QStringList opened;
+    platform::setProcessStarter([&](const QString &, const QStringList &arguments, QString *) {
+        opened << arguments;
+        return true;
+    });
+    platform::setBrowserLookup([] { return platform::BrowserCommand{QStringLiteral("/usr/bin/viewer"), QStringLiteral("%s")}; });
+    window->BDrukujRaportClick();
+    QCOMPARE(opened, QStringList{report});
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {report, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains(QStringLiteral("Dziennik – Ala")), qPrintable(printed));
+    for (const QString &syllable : {QStringLiteral("ba"), QStringLiteral("be"), QStringLiteral("bi")})
+        QVERIFY2(printed.contains(syllable), qPrintable(printed));
 
     // Removing asks first; "no" keeps everything.
     QString asked;
@@ -249,7 +285,7 @@ void TestMaterials::aChosenChildsRoundsAreInTheWindow()
     });
     window->BUsunClick();
     QVERIFY(asked.contains(QStringLiteral("Ala")));
-    QCOMPARE(window->TSesje->rowCount(), 1);
+    QCOMPARE(window->TSesje->rowCount(), sessions);
     setConfirmHook([](const QString &) { return true; });
     window->BUsunClick();
     QCOMPARE(materials::recordKeeper()->child(), QString());
