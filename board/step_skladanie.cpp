@@ -136,6 +136,14 @@ void SkladanieStep::boardBack()
         callSought();
         return;
     }
+    // Each word of the round, as the record keeps it.
+    QList<practice::SyllableResult> results;
+    const QList<QString> words = round_.order();
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const int wrong = round_.wrongPresses(i);
+        results.append({words[i], wrong == 0, wrong});
+    }
+    emit board_.roundEnded(title(), results);
     board_.showSummary(practice::summaryTitle(), practice::summaryCount(round_.firstTime(), round_.size()));
 }
 

@@ -13,6 +13,7 @@ void WordRound::begin(const QList<words::Word> &words, const RandomSource &rando
             avoid = i;
     }
     order_ = roundOrder(items, avoid, random);
+    wrong_ = QList<int>(order_.size(), 0);
     next_ = 0;
     built_ = 0;
     missed_ = false;
@@ -24,6 +25,7 @@ void WordRound::clear()
 {
     words_.clear();
     order_.clear();
+    wrong_.clear();
     next_ = 0;
     built_ = 0;
     missed_ = false;
@@ -58,6 +60,7 @@ WordRound::Answer WordRound::press(const QString &syllable)
         return Answer::Ignored;
     if (!words::sameSyllable(syllable, word->syllables.at(built_))) {
         missed_ = true;
+        ++wrong_[next_];
         return Answer::Wrong;
     }
     if (++built_ < word->syllables.size())

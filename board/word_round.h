@@ -44,6 +44,8 @@ public:
     int firstTime() const { return firstTime_; }
     // Words in this round.
     int size() const { return int(order_.size()); }
+    // The wrong presses while the word at `position` of order() was sought.
+    int wrongPresses(qsizetype position) const { return wrong_.value(position); }
 
     // A press on a tile that carries `syllable`.
     Answer press(const QString &syllable);
@@ -57,6 +59,7 @@ private:
     int firstTime_ = 0;
     int whole_ = -1;
     QString lastEnded_; // the text of the word that ended the round before
+    QList<int> wrong_;  // by position in order_
 };
 
 // The message when "Składanie" is chosen with the voice switched off, and

@@ -274,7 +274,7 @@ void TFDziennik::refresh()
         shares = store.shares(child);
     }
     LStan->setText(child.isEmpty() ? QStringLiteral("Bez zapisu: rundy nie są nigdzie zapisywane.")
-                                   : QStringLiteral("Rundy ćwiczenia „Wskazywanie” są zapisywane w dzienniku: %1.").arg(child));
+                                   : QStringLiteral("Rundy ćwiczeń „Wskazywanie” i „Składanie” są zapisywane w dzienniku: %1.").arg(child));
     TSesje->setRowCount(int(sessions.size()));
     for (int i = 0; i < sessions.size(); ++i) {
         const record::Session &s = sessions[i];

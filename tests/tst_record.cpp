@@ -2,6 +2,8 @@
 // the shares over the latest five sessions, the writer beside the caller's
 // thread, and a process killed in the middle of a round.
 
+#include "board/practice.h"
+#include "board/word_round.h"
 #include "materials/record_store.h"
 #include "materials/record_writer.h"
 
@@ -77,6 +79,7 @@ private slots:
     void theWriterWritesEveryRoundInOrder();
     void aProcessKilledInTheMiddleOfARoundKeepsTheEarlierOnes();
     void aMissingFileIsNotMadeForReading();
+    void roundsCountTheWrongPressesOfEachItem();
 };
 
 void TestRecord::aRoundIsWrittenAndReadBack()
@@ -230,6 +233,44 @@ void TestRecord::aMissingFileIsNotMadeForReading()
     QVERIFY(!store.open(path, false));
     QVERIFY(!QFile::exists(path));
     QVERIFY(store.children().isEmpty());
+}
+
+void TestRecord::roundsCountTheWrongPressesOfEachItem()
+{
+    // The draws keep the items in their order.
+    const practice::RandomSource keep = [](int bound) { return bound - 1; };
+    practice::Round round;
+    round.begin({0, 1, 2}, keep);
+    const QList<int> order = round.order();
+    QCOMPARE(round.press(order[1]), practice::Round::Answer::Wrong);
+    QCOMPARE(round.press(order[2]), practice::Round::Answer::Wrong);
+    QCOMPARE(round.press(order[0]), practice::Round::Answer::Found);
+    QCOMPARE(round.press(order[1]), practice::Round::Answer::Found);
+    QCOMPARE(round.press(order[0]), practice::Round::Answer::Wrong);
+    QCOMPARE(round.press(order[2]), practice::Round::Answer::Found);
+    QCOMPARE(round.wrongPresses(0), 2);
+    QCOMPARE(round.wrongPresses(1), 0);
+    QCOMPARE(round.wrongPresses(2), 1);
+    QCOMPARE(round.firstTime(), 1);
+    // A new round starts the counts again.
+    round.begin({0, 1, 2}, keep);
+    QCOMPARE(round.wrongPresses(0), 0);
+
+    practice::WordRound words;
+    words.begin({{QStringLiteral("ma-ma.wav"), QStringLiteral("mama"), {QStringLiteral("ma"), QStringLiteral("ma")}},
+                 {QStringLiteral("to-ma.wav"), QStringLiteral("toma"), {QStringLiteral("to"), QStringLiteral("ma")}}},
+                keep);
+    const QList<QString> wordOrder = words.order();
+    // The first word sought is built with one wrong press in the middle.
+    const QStringList presses = wordOrder[0] == QLatin1String("mama")
+                                    ? QStringList{"ma", "to", "ma", "to", "ma"}
+                                    : QStringList{"to", "to", "ma", "ma", "ma"};
+    for (const QString &p : presses)
+        words.press(p);
+    QVERIFY(words.over());
+    QCOMPARE(words.wrongPresses(0), 1);
+    QCOMPARE(words.wrongPresses(1), 0);
+    QCOMPARE(words.firstTime(), 1);
 }
 
 int main(int argc, char **argv)
