@@ -1,11 +1,11 @@
 #include "materials/record_store.h"
 
 #include "folder/scan.h"
+#include "platform/paths.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -93,8 +93,7 @@ QString isoTime(const QDateTime &when)
 
 QString defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/kirela/dziennik.sqlite");
+    return platform::userDataFolder() + QStringLiteral("/kirela/dziennik.sqlite");
 }
 
 QString childNameProblem(const QString &name)

@@ -15,8 +15,8 @@ struct sqlite3;
 
 namespace record {
 
-// The record's file: $XDG_DATA_HOME/kirela/dziennik.sqlite, or
-// ~/.local/share/kirela/dziennik.sqlite.
+// The record's file: kirela/dziennik.sqlite in the user's data folder
+// ($XDG_DATA_HOME, by default ~/.local/share).
 QString defaultPath();
 
 // How many of the latest sessions the shares are taken over.

@@ -15,7 +15,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cstdio>
+#ifdef Q_OS_LINUX
 #include <fcntl.h>
+#endif
 #include <memory>
 
 namespace setfile {
@@ -301,8 +303,14 @@ Imported importSet(const QString &file, const QString &setsFolder, const Limits 
     // Into place in one step, never over a set that is there.
     const QString name = freeName(result.manifest.name, setsFolder);
     const QString target = QDir(setsFolder).filePath(name);
-    if (::renameat2(AT_FDCWD, QFile::encodeName(hidden.path()).constData(), AT_FDCWD,
-                    QFile::encodeName(target).constData(), RENAME_NOREPLACE) != 0)
+#ifdef Q_OS_LINUX
+    const bool moved = ::renameat2(AT_FDCWD, QFile::encodeName(hidden.path()).constData(), AT_FDCWD,
+                                   QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0;
+#else
+    // Elsewhere a rename does not replace a folder that is there.
+    const bool moved = !QFileInfo::exists(target) && QDir().rename(hidden.path(), target);
+#endif
+    if (!moved)
         return fail(QStringLiteral("Nie można zapisać zestawu %1.").arg(quoted(name)));
     QFile::setPermissions(hidden.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
