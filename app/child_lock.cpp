@@ -54,6 +54,11 @@ void ChildLock::lock()
     }
     w_->menuBar()->hide();
     layOut(true);
+    // Where no window manager makes it full screen (X11 alone), the window
+    // covers the screen by its own size and place; asked for before the
+    // full-screen state, which a window manager then keeps.
+    if (QScreen *screen = w_->screen())
+        w_->setGeometry(screen->geometry());
     w_->showFullScreen();
     // Keys meant for any widget of the window, before its shortcuts.
     qApp->installEventFilter(this);

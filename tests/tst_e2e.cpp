@@ -465,6 +465,8 @@ private slots:
     void findStepFromTheMenu();
     void wordBuiltFromTheMenu();
     void recorderMakesASet();
+    void twoSwitchesPresentTheFifthTile();
+    void childLockCoversTheScreen();
     void underWindowManager_data();
     void underWindowManager();
 
@@ -804,6 +806,126 @@ void TestEndToEnd::setFromMenu()
         QVERIFY2(w == window, qPrintable(display_->nameOf(w)));
     kirela.terminate();
     QVERIFY(kirela.waitForFinished(5000));
+}
+
+namespace {
+
+// The scan's highlight and the keyboard's frame: yellow outside, black in.
+constexpr QRgb FrameYellow = qRgb(255, 210, 0);
+
+} // namespace
+
+void TestEndToEnd::twoSwitchesPresentTheFifthTile()
+{
+    // Two switches through XTEST, as a switch interface sends them: Space
+    // moves the highlight, Return chooses; row 2, then its second tile.
+    Started run;
+    const QString failed = start(*display_, run, QProcessEnvironment(), {QStringLiteral("--switch=2")});
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const QString folder = run.path(QStringLiteral("Zasoby/Zasoby_1"));
+    const QRect area = run.area;
+    const BoardLayout layout = computeBoardLayout(display_->size().width(), display_->size().height());
+    // The band of each row, in the screen's pixels (the menu bar above).
+    const auto rowBand = [&](int row) {
+        const QRect t = layout.tiles[std::size_t(3 * row)];
+        return QRect(area.left(), area.bottom() - (layout.window.height() - t.top()) + 1, area.width(),
+                     t.height());
+    };
+    const auto litRow = [&](const QImage &shot) {
+        int best = -1, most = 0;
+        for (int r = 0; r < 3; ++r) {
+            const int n = countColour(shot, rowBand(r), FrameYellow);
+            if (n > most) {
+                most = n;
+                best = r;
+            }
+        }
+        return best;
+    };
+    QCOMPARE(litRow(run.board), 0);
+    if (!shots_.isEmpty())
+        run.board.copy(area).save(shots_ + QStringLiteral("/scan-row.png"));
+
+    // A press within 0.3 s of the last is a double hit: the keys come apart.
+    const auto press = [&](const char *key) {
+        display_->key(run.window, QString::fromLatin1(key));
+        QThread::msleep(450);
+    };
+    press("space");
+    QVERIFY(waitFor([&] { return litRow(display_->screenshot()) == 1; }, 3000));
+    press("Return");
+    press("space");
+    // One tile framed now: the second of row 2, P5.
+    const QRect p5 = layout.tiles[4].translated(area.left(), rowBand(1).top() - layout.tiles[4].top());
+    QImage tileShot;
+    QVERIFY(waitFor([&] {
+        tileShot = display_->screenshot();
+        return countColour(tileShot, p5, FrameYellow) > 1000
+               && countColour(tileShot, rowBand(1).adjusted(0, 0, -area.width() + p5.left() - area.left(), 0),
+                              FrameYellow) == 0;
+    }, 3000));
+    if (!shots_.isEmpty())
+        tileShot.copy(area).save(shots_ + QStringLiteral("/scan-tile.png"));
+    press("Return");
+    QVERIFY(waitFor([&] { return countColour(display_->screenshot(), area, Silver) < 2000; }, 3000));
+    // The fifth syllable of the folder is the one played.
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QString played;
+    QVERIFY(waitFor([&] { return !(played = recordingIn(folder, run.copy())).isEmpty(); }, 5000));
+    QCOMPARE(played, names.value(4));
+
+    run.kirela.terminate();
+    QVERIFY(run.kirela.waitForFinished(5000));
+}
+
+void TestEndToEnd::childLockCoversTheScreen()
+{
+    // "--kiosk": the window over the whole screen, Alt+F4 (the window
+    // manager's close request where there is one) refused, and the word
+    // "kirela" typed on the board bringing the menu bar back.
+    Started run;
+    QDir().mkpath(run.temp());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    env.insert(QStringLiteral("TEMP"), run.temp());
+    QVERIFY(display_->launch(run.kirela, run.work.path(), env, {QStringLiteral("--kiosk")}));
+    const QRect screen(QPoint(0, 0), display_->size());
+    QVERIFY(waitFor([&] {
+        run.window = display_->findWindow(run.pid(), [](const QString &n) {
+            return n == Caption || n == QLatin1String("Kirela");
+        });
+        return !run.window.isEmpty() && display_->geometryOf(run.window) == screen;
+    }));
+    const BoardLayout full = computeFullScreenBoardLayout(screen.width(), screen.height());
+    QVERIFY(waitFor([&] { return countColour(display_->screenshot(), full.tiles[4], Silver) > 10000; }));
+
+    display_->key(run.window, QStringLiteral("alt+F4"));
+    display_->key(run.window, QStringLiteral("Escape"));
+    display_->key(run.window, QStringLiteral("F11"));
+    QThread::msleep(800);
+    QCOMPARE(run.kirela.state(), QProcess::Running);
+    QCOMPARE(display_->geometryOf(run.window), screen);
+
+    display_->key(run.window, QStringLiteral("k"));
+    display_->type(QStringLiteral("irela"));
+    const QSize normal = computeBoardLayout(screen.width(), screen.height()).window.size();
+    QVERIFY(waitFor([&] { return display_->geometryOf(run.window).size() == normal; }));
+    // The menu bar is back above the board: the first tile's face starts
+    // below it.
+    const QRect area = display_->geometryOf(run.window);
+    QVERIFY(waitFor([&] {
+        const QImage shot = display_->screenshot();
+        return (shot.pixel(area.left() + 100, area.top() + 5) & 0xFFFFFF) != (Silver & 0xFFFFFF)
+               && countColour(shot, area, Silver) > 100000;
+    }));
+    if (!windowManager().isEmpty()) {
+        // Under a window manager the window may be closed now.
+        display_->key(run.window, QStringLiteral("alt+F4"));
+        QVERIFY(run.kirela.waitForFinished(5000));
+    } else {
+        run.kirela.terminate();
+        QVERIFY(run.kirela.waitForFinished(5000));
+    }
 }
 
 void TestEndToEnd::findStepFromTheMenu()
