@@ -221,6 +221,7 @@ private slots:
     void closingDoesNotWaitForADeviceThatWillNotAnswer_data();
     void closingDoesNotWaitForADeviceThatWillNotAnswer();
     void liveJobsBoundedAtAnyRequestRate();
+    void roomMadeAroundTheSoundThatPlays();
 
 private:
     QTemporaryDir dir_;
@@ -595,6 +596,60 @@ void TestSoundDevice::liveJobsBoundedAtAnyRequestRate()
     QCOMPARE(out.alerts.load(), 0);
     out.close();
     QCOMPARE(platform::SoundJob::alive(), before);
+}
+
+void TestSoundDevice::roomMadeAroundTheSoundThatPlays()
+{
+    const platform::SoundTarget target{Rate, 2};
+    auto job = [&target](const QString &source) {
+        return std::make_unique<platform::SoundJob>(source, QStringLiteral("/nonexistent/copy"), target);
+    };
+    platform::SoundJobs jobs;
+    // The oldest plays; behind it one whose worker has already ended (its
+    // copy failed), and two whose workers have not started.
+    auto playing = job(recording_);
+    platform::SoundJob *const plays = playing.get();
+    auto ended = job(dir_.filePath(QStringLiteral("missing.wav")));
+    std::atomic<int> reports{0};
+    ended->start([&reports](platform::SoundJob::Outcome) { ++reports; });
+    QTRY_VERIFY(ended->finished());
+    platform::SoundJob *const endedJob = ended.get();
+    auto older = job(recording_);
+    auto newer = job(recording_);
+    platform::SoundJob *const olderJob = older.get();
+    platform::SoundJob *const newerJob = newer.get();
+    jobs.add(std::move(playing));
+    jobs.add(std::move(ended));
+    jobs.add(std::move(older));
+    jobs.add(std::move(newer));
+
+    // The finished one goes first; then, for one more to fit within
+    // MaxAlive, the oldest of the others. The one that plays stays and goes
+    // on.
+    static_assert(platform::SoundJobs::MaxAlive == 3);
+    auto gone = jobs.makeRoom(plays);
+    QCOMPARE(gone.size(), std::size_t(2));
+    QCOMPARE(gone[0].get(), endedJob);
+    QCOMPARE(gone[1].get(), olderJob);
+    QVERIFY(!plays->cancelled());
+    QVERIFY(newerJob->cancelled());
+    QCOMPARE(reports.load(), 1);
+    gone.clear();
+
+    // Three again: the older of the two behind the sound goes.
+    auto third = job(recording_);
+    platform::SoundJob *const thirdJob = third.get();
+    jobs.add(std::move(third));
+    gone = jobs.makeRoom(plays);
+    QCOMPARE(gone.size(), std::size_t(1));
+    QCOMPARE(gone[0].get(), newerJob);
+    QVERIFY(!plays->cancelled());
+    QVERIFY(thirdJob->cancelled());
+    gone.clear();
+    // With nothing playing every job is superseded; two leave room for one
+    // more, so none has to go yet.
+    QVERIFY(jobs.makeRoom(nullptr).empty());
+    QVERIFY(plays->cancelled());
 }
 
 QTEST_MAIN(TestSoundDevice)
