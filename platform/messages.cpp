@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,7 +10,26 @@ namespace platform {
 
 namespace {
 TestHook<void(const Message &)> messageHook;
+TestHook<bool(const Question &)> questionHook;
 } // namespace
+
+void setQuestionHook(QuestionHook hook)
+{
+    questionHook.set(std::move(hook));
+}
+
+bool askQuestion(const QString &title, const QString &text, const QString &yes, const QString &no)
+{
+    if (questionHook)
+        return questionHook(Question{title, text, yes, no});
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton *yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton *noButton = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
+}
 
 void setMessageHook(MessageHook hook)
 {

@@ -27,6 +27,21 @@ QString standardErrorTitle();
 using MessageHook = TestHook<void(const Message &)>::Function;
 void setMessageHook(MessageHook hook);
 
+struct Question {
+    QString title;
+    QString text;
+    QString yes;
+    QString no;
+};
+
+// Shows a modal question with two buttons, `yes` and `no`; true when `yes`
+// was pressed (closing the window answers `no`).
+bool askQuestion(const QString &title, const QString &text, const QString &yes, const QString &no);
+
+// While a hook is set, askQuestion calls it instead of showing a window.
+using QuestionHook = TestHook<bool(const Question &)>::Function;
+void setQuestionHook(QuestionHook hook);
+
 // Ends the process at once with the given status: no window is asked to
 // close and nothing is asked of the user.
 [[noreturn]] void endProcess(int status);

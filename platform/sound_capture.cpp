@@ -24,6 +24,9 @@ constexpr auto Poll = std::chrono::milliseconds(10);
 // A device that stops delivering still ends the recording this long after
 // the longest take would have.
 constexpr auto Grace = std::chrono::seconds(2);
+// A device that delivers nothing for this long has stopped: the take is
+// interrupted. A server that starts slowly still delivers well within it.
+constexpr auto Stall = std::chrono::milliseconds(1500);
 
 } // namespace
 
@@ -128,10 +131,26 @@ void SoundCapture::run(std::shared_ptr<Shared> shared)
             outcome = Outcome::Recorded;
             api->PauseAudioDevice(device, 0);
             const auto longest = std::chrono::milliseconds(qint64(maxFrames_) * 1000 / rate_);
-            const auto until = std::chrono::steady_clock::now() + longest + Grace;
-            while (shared->state.load(std::memory_order_acquire) == Running
-                   && std::chrono::steady_clock::now() < until)
+            auto now = std::chrono::steady_clock::now();
+            const auto until = now + longest + Grace;
+            auto lastFrames = now;
+            int seen = 0;
+            while (shared->state.load(std::memory_order_acquire) == Running) {
                 std::this_thread::sleep_for(Poll);
+                if (shared->state.load(std::memory_order_acquire) != Running)
+                    break;
+                now = std::chrono::steady_clock::now();
+                const int written = shared->written.load(std::memory_order_acquire);
+                if (written != seen) {
+                    seen = written;
+                    lastFrames = now;
+                }
+                if (now >= until || now - lastFrames >= Stall
+                    || api->GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) {
+                    outcome = Outcome::Interrupted;
+                    break;
+                }
+            }
             // Waits for the audio thread to end.
             api->CloseAudioDevice(device);
         }
@@ -141,7 +160,7 @@ void SoundCapture::run(std::shared_ptr<Shared> shared)
 
     const bool full = shared->state.load() == Full;
     std::vector<float> samples;
-    if (outcome == Outcome::Recorded)
+    if (outcome != Outcome::NoDevice)
         samples.assign(shared->buffer.begin(), shared->buffer.begin() + shared->written.load());
     QMetaObject::invokeMethod(
         this,

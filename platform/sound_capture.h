@@ -27,6 +27,9 @@ public:
     enum class Outcome {
         Recorded, // the samples were captured (they may be silence)
         NoDevice, // no capture device, or it could not be opened
+        // The device stopped in the middle of the take (it was removed, its
+        // server went away) or stopped delivering: the take is cut short.
+        Interrupted,
     };
 
     // `maxFrames`: the longest recording, in frames at `rate`.

@@ -4,9 +4,12 @@
 #include "recorder/set_files.h"
 #include "recorder/take.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace recorder {
+
+const QString NotRecorded = QStringLiteral("Nagraj tę sylabę albo wyczyść pole.");
 
 void Draft::clear()
 {
@@ -87,7 +90,14 @@ QStringList Draft::problems() const
 QString Draft::message(int row) const
 {
     const QString problem = problems()[row];
-    return problem.isEmpty() ? rows_[size_t(row)].note : problem;
+    if (!problem.isEmpty())
+        return problem;
+    const DraftRow &r = rows_[size_t(row)];
+    if (!r.note.isEmpty())
+        return r.note;
+    if (!r.syllable.isEmpty() && !hasRecording(row))
+        return NotRecorded;
+    return QString();
 }
 
 bool Draft::mayBeSaved() const
@@ -95,14 +105,18 @@ bool Draft::mayBeSaved() const
     if (!nameProblem().isEmpty())
         return false;
     const QStringList bad = problems();
-    bool anyGood = false;
+    bool any = false;
     for (int i = 0; i < RowCount; ++i) {
         if (!bad[i].isEmpty())
             return false;
-        if (!rows_[size_t(i)].syllable.isEmpty() && hasRecording(i))
-            anyGood = true;
+        if (rows_[size_t(i)].syllable.isEmpty())
+            continue;
+        // A syllable typed without a recording would be lost at "Zapisz".
+        if (!hasRecording(i))
+            return false;
+        any = true;
     }
-    return anyGood;
+    return any;
 }
 
 bool Draft::holdsOwnWork() const
@@ -127,25 +141,26 @@ SavePlan Draft::savePlan() const
 {
     SavePlan plan;
     plan.folder = setFolder(name_);
-    QStringList targets;
+    plan.replace = plan.folder == loadedFolder_;
     for (int i = 0; i < RowCount; ++i) {
         const DraftRow &r = rows_[size_t(i)];
         if (r.syllable.isEmpty() || !hasRecording(i))
             continue;
         const QString target = plan.folder + folder::Delimiter + recordingName(r.syllable);
-        targets.append(target);
         if (!r.take.empty())
             plan.writes.push_back({target, r.take});
-        else if (r.savedFile != target)
+        else
             plan.copies.push_back({r.savedFile, target});
     }
-    // A recording of this set that no row keeps goes, once all is written.
-    if (plan.folder == loadedFolder_) {
-        for (const DraftRow &r : rows_)
-            if (!r.savedFile.isEmpty() && !targets.contains(r.savedFile))
-                plan.removals.append(r.savedFile);
-    }
     return plan;
+}
+
+bool Draft::hasTakes() const
+{
+    for (const DraftRow &r : rows_)
+        if (!r.take.empty())
+            return true;
+    return false;
 }
 
 std::vector<SavedRecording> readSet(const QString &folder)
@@ -159,24 +174,47 @@ std::vector<SavedRecording> readSet(const QString &folder)
     return found;
 }
 
-bool carryOut(const SavePlan &plan)
+QString stagingPrefix(const QString &folder)
 {
-    if (!makeSetFolder(plan.folder))
-        return false;
-    // A copy reads a recording of the set that a new take may replace. A
-    // source that cannot be read fails the save: no empty recording is
-    // written in its place.
+    return QLatin1Char('.') + QFileInfo(folder).fileName() + QLatin1Char('.');
+}
+
+SaveResult carryOut(const SavePlan &plan)
+{
+    const QString parent = QFileInfo(plan.folder).path();
+    const QString prefix = stagingPrefix(plan.folder);
+    if (!QDir().mkpath(parent))
+        return SaveResult::Failed;
+    removeUnheld(parent, prefix);
+    HeldFolder staged(parent, prefix, 0755);
+    if (!staged.isValid())
+        return SaveResult::Failed;
+    const auto inStaged = [&](const QString &target) {
+        return staged.path() + folder::Delimiter + QFileInfo(target).fileName();
+    };
+    // A kept recording keeps its very bytes where the system can give it a
+    // second name; else it is read and written anew. A source that cannot
+    // be read fails the save: no empty recording is written in its place.
     for (const SavePlan::Copy &c : plan.copies) {
+        const QString target = inStaged(c.target);
+        if (linkRecording(c.source, target))
+            continue;
         const std::vector<float> samples = readRecording(c.source);
-        if (samples.empty() || !writeTake(c.target, samples))
-            return false;
+        if (samples.empty() || !writeTake(target, samples))
+            return SaveResult::Failed;
     }
     for (const SavePlan::Write &w : plan.writes)
-        if (!writeTake(w.target, w.take))
-            return false;
-    for (const QString &file : plan.removals)
-        QFile::remove(file);
-    return true;
+        if (!writeTake(inStaged(w.target), w.take))
+            return SaveResult::Failed;
+    switch (staged.moveTo(plan.folder, plan.replace)) {
+    case HeldFolder::Move::Done:
+        return SaveResult::Saved;
+    case HeldFolder::Move::Taken:
+        return SaveResult::Exists;
+    case HeldFolder::Move::Failed:
+        break;
+    }
+    return SaveResult::Failed;
 }
 
 } // namespace recorder

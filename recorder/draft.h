@@ -16,6 +16,9 @@
 
 namespace recorder {
 
+// Beside a syllable that has no recording: "Zapisz" waits for it.
+extern const QString NotRecorded;
+
 struct DraftRow {
     // The syllable as typed.
     QString syllable;
@@ -40,9 +43,11 @@ struct SavedRecording {
     std::int64_t frames = -1;
 };
 
-// What "Zapisz" does to the disk, in this order: make the set's folder,
-// copy the kept recordings that change name or set, write the new takes,
-// and, once all that is in place, remove the set's recordings no row keeps.
+// What "Zapisz" does to the disk. The new set is made whole in a hidden
+// folder beside the set's folder (".NAME.XXXXXX"): each kept recording is
+// copied in, each new take written; then that folder takes the set's place
+// in one step, so that the set is at every moment either the old one or the
+// new one, whole, and never a mixture of the two.
 struct SavePlan {
     struct Write {
         QString target;
@@ -52,10 +57,20 @@ struct SavePlan {
         QString source;
         QString target;
     };
+    // The set's folder; the targets below are named in it.
     QString folder;
-    std::vector<Write> writes;
+    // A set in the folder's place is replaced: its other recordings go.
+    // Without it, a set found there stops the save (SaveResult::Exists).
+    bool replace = false;
     std::vector<Copy> copies;
-    QStringList removals;
+    std::vector<Write> writes;
+};
+
+enum class SaveResult {
+    Saved,
+    // A set of that name is there and the plan does not replace it.
+    Exists,
+    Failed,
 };
 
 class Draft {
@@ -92,11 +107,11 @@ public:
     // What is wrong with each row's syllable (see syllableProblems()).
     QStringList problems() const;
     // The message shown beside a row: what is wrong with its syllable,
-    // else its note.
+    // else its note, else NotRecorded for a syllable without a recording.
     QString message(int row) const;
 
-    // The name is good, no row breaks a rule, and at least one row has a
-    // syllable with a recording.
+    // The name is good, no row breaks a rule, every syllable has a
+    // recording, and there is at least one.
     bool mayBeSaved() const;
     // A take, or a syllable typed in this opening that no set gave it:
     // loading a set over the rows would lose it.
@@ -104,8 +119,12 @@ public:
     // The rows the synthetic voice may fill: a good syllable, no recording.
     std::vector<int> rowsWithoutRecording() const;
 
-    // What saving the draft under its name does (see SavePlan).
+    // What saving the draft under its name does (see SavePlan). The set
+    // the rows were loaded from is replaced; any other set of that name is
+    // only replaced once the plan's `replace` is set.
     SavePlan savePlan() const;
+    // Any row holds a take not yet saved.
+    bool hasTakes() const;
 
 private:
     QString name_;
@@ -117,8 +136,13 @@ private:
 // RowCount of them. Reads the disk: off the event loop.
 std::vector<SavedRecording> readSet(const QString &folder);
 
-// Carries `plan` out (see SavePlan); false at the first step that fails,
-// and then nothing is removed.
-bool carryOut(const SavePlan &plan);
+// Carries `plan` out (see SavePlan). Hidden folders that an earlier save
+// of the set left behind (a process killed meanwhile) are removed first.
+// When it fails, nothing of the new set is left and the old set is as it
+// was.
+SaveResult carryOut(const SavePlan &plan);
+
+// The hidden folders a save of the set at `folder` is made in begin so.
+QString stagingPrefix(const QString &folder);
 
 } // namespace recorder

@@ -5,23 +5,126 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace recorder {
 
-bool makeSetFolder(const QString &path)
+namespace {
+
+// Opens the real folder at `path` (not a link) and takes its lock without
+// waiting; -1 when it is not a folder or another process holds it.
+int holdFolder(const QByteArray &path)
 {
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes `path` and everything in it; a link inside is removed, never
+// followed.
+void removeTree(const QString &path)
+{
+    if (!path.isEmpty())
+        QDir(path).removeRecursively();
+}
+
+} // namespace
+
+bool pathTaken(const QString &path)
+{
     struct stat st;
-    if (::lstat(p.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    if (::mkdir(p.constData(), 0755) != 0 && errno != EEXIST)
-        return false;
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    return ::chmod(p.constData(), 0755) == 0;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+HeldFolder::HeldFolder(const QString &parent, const QString &prefix, int mode)
+{
+    QByteArray name = QFile::encodeName(parent + QLatin1Char('/') + prefix) + "XXXXXX";
+    if (!::mkdtemp(name.data()))
+        return;
+    const int fd = holdFolder(name);
+    if (fd < 0 || ::fchmod(fd, mode_t(mode)) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        ::rmdir(name.constData());
+        return;
+    }
+    handle_ = fd;
+    path_ = QFile::decodeName(name);
+}
+
+HeldFolder::~HeldFolder()
+{
+    removeTree(path_);
+    if (handle_ >= 0)
+        ::close(handle_);
+}
+
+HeldFolder::Move HeldFolder::moveTo(const QString &target, bool replace)
+{
+    if (!isValid())
+        return Move::Failed;
+    const QByteArray from = QFile::encodeName(path_);
+    const QByteArray to = QFile::encodeName(target);
+    struct stat st;
+    const bool taken = ::lstat(to.constData(), &st) == 0;
+    if (taken && !replace)
+        return Move::Taken;
+    if (taken && !S_ISDIR(st.st_mode))
+        return Move::Failed;
+    if (taken) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            // The old set lies where this one was made, and goes with it.
+            return Move::Done;
+        }
+        if (errno == ENOENT)
+            return moveTo(target, false);
+        return Move::Failed;
+    }
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        path_.clear();
+        return Move::Done;
+    }
+    return errno == EEXIST ? Move::Taken : Move::Failed;
+}
+
+void removeUnheld(const QString &parent, const QString &prefix)
+{
+    const QByteArray dirPath = QFile::encodeName(parent);
+    const QByteArray start = QFile::encodeName(prefix);
+    DIR *dir = ::opendir(dirPath.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(start) && name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(names)) {
+        const QByteArray path = dirPath + '/' + name;
+        const int fd = holdFolder(path);
+        if (fd < 0)
+            continue;
+        removeTree(QFile::decodeName(path));
+        ::close(fd);
+    }
+}
+
+bool linkRecording(const QString &source, const QString &target)
+{
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 } // namespace recorder

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
 
+#include <memory>
 #include <string>
 #include <windows.h>
 
@@ -10,28 +13,111 @@ namespace recorder {
 
 namespace {
 
-// A real folder: not a file, and not a link or junction to a folder.
-bool isRealFolder(const std::wstring &path)
+std::wstring native(const QString &path)
 {
-    const DWORD a = ::GetFileAttributesW(path.c_str());
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// A real folder: not a file, and not a link or junction to a folder.
+bool isRealFolder(const QString &path)
+{
+    const DWORD a = ::GetFileAttributesW(native(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)
         && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// A held folder is held through a lock file beside it, which Qt's lock
+// finds stale once the process that took it has gone.
+QString lockOf(const QString &folder)
+{
+    return folder + QStringLiteral(".lock");
+}
+
 } // namespace
 
-// The folder takes the access rules of the folder above it, as every folder
-// a Windows user makes does.
-bool makeSetFolder(const QString &path)
+bool pathTaken(const QString &path)
 {
-    if (path.isEmpty() || path.contains(QChar(0)) || !QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    const std::wstring p = QDir::toNativeSeparators(path).toStdWString();
-    if (::GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return isRealFolder(p);
-    if (!::CreateDirectoryW(p.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        return false;
-    return isRealFolder(p);
+    return ::GetFileAttributesW(native(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The folder takes the access rules of the folder above it, as every folder
+// a Windows user makes does: `mode` is not used.
+HeldFolder::HeldFolder(const QString &parent, const QString &prefix, int)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100 && path_.isEmpty(); ++attempt) {
+        QString name = parent + QLatin1Char('/') + prefix;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        auto lock = std::make_unique<QLockFile>(lockOf(name));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
+        if (!::CreateDirectoryW(native(name).c_str(), nullptr))
+            continue;
+        path_ = name;
+        lock_ = lock.release();
+        handle_ = 0;
+    }
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (!path_.isEmpty())
+        QDir(path_).removeRecursively();
+    delete static_cast<QLockFile *>(lock_);
+}
+
+// Windows cannot exchange two folders in one step: the old set is first
+// moved aside to this folder's name and then removed with it.
+HeldFolder::Move HeldFolder::moveTo(const QString &target, bool replace)
+{
+    if (!isValid())
+        return Move::Failed;
+    const bool taken = pathTaken(target);
+    if (taken && !replace)
+        return Move::Taken;
+    if (taken && !isRealFolder(target))
+        return Move::Failed;
+    const std::wstring from = native(path_), to = native(target);
+    if (!taken) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), 0)) {
+            path_.clear();
+            return Move::Done;
+        }
+        return ::GetLastError() == ERROR_ALREADY_EXISTS ? Move::Taken : Move::Failed;
+    }
+    const QString aside = path_ + QStringLiteral("-alt");
+    if (!::MoveFileExW(to.c_str(), native(aside).c_str(), 0))
+        return Move::Failed;
+    if (!::MoveFileExW(from.c_str(), to.c_str(), 0)) {
+        ::MoveFileExW(native(aside).c_str(), to.c_str(), 0);
+        return Move::Failed;
+    }
+    QDir(aside).removeRecursively();
+    return Move::Done;
+}
+
+void removeUnheld(const QString &parent, const QString &prefix)
+{
+    const QStringList names = QDir(parent).entryList({prefix + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString folder = parent + QLatin1Char('/') + name;
+        QString base = folder;
+        if (base.endsWith(QStringLiteral("-alt")))
+            base.chop(4);
+        QLockFile lock(lockOf(base));
+        if (!lock.tryLock(0))
+            continue;
+        if (isRealFolder(folder))
+            QDir(folder).removeRecursively();
+    }
+}
+
+bool linkRecording(const QString &source, const QString &target)
+{
+    return ::CreateHardLinkW(native(target).c_str(), native(source).c_str(), nullptr) != 0;
 }
 
 } // namespace recorder

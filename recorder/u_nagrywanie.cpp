@@ -1,12 +1,17 @@
 #include "recorder/u_nagrywanie.h"
 
+#include "app/window_guard.h"
 #include "folder/scan.h"
+#include "platform/messages.h"
 #include "platform/sound.h"
 #include "platform/tempcopy.h"
+#include "platform/termination.h"
+#include "recorder/set_files.h"
 #include "recorder/synth.h"
 #include "recorder/take.h"
 #include "ui_u_nagrywanie.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +29,10 @@ const QString NothingHeard = QStringLiteral("Nic nie słychać. Nagraj jeszcze r
 const QString SaveFailed = QStringLiteral("Nie udało się zapisać zestawu.");
 const QString SynthMissing = QStringLiteral("Głos syntetyczny wymaga pakietu espeak-ng.");
 const QString SynthFailed = QStringLiteral("Głos syntetyczny nie wypowiedział tej sylaby.");
+const QString Interrupted = QStringLiteral("Nagranie przerwane. Nagraj jeszcze raz.");
+const QString Title = QStringLiteral("Kirela");
+// The takes' folders, in the temporary copy's folder.
+const QString TakesPrefix = QStringLiteral("kirela-nagrania-");
 
 // The meter shows the level from -60 dBFS (empty) to 0 dBFS (full).
 int meterValue(float peak)
@@ -91,11 +100,20 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
             emit settled();
     });
 
+    // Kept above the board as "Ustawienia" is: a window manager that raises
+    // the board over a modal window would leave the board ignoring presses.
+    WindowGuard::install(this, WindowGuard::KeepFrameOnScreen | WindowGuard::StayShown
+                                   | WindowGuard::ReopenNormal | WindowGuard::StayAboveBlocked);
+    // The takes wait in a folder of their own, which goes with the program
+    // on SIGTERM or SIGINT too.
+    termination_ = platform::atTermination([this] { stage_.reset(); });
+
     Reset();
 }
 
 TFNagrywanie::~TFNagrywanie()
 {
+    platform::forgetAtTermination(termination_);
     if (FNagrywanie == this)
         FNagrywanie = nullptr;
 }
@@ -115,18 +133,24 @@ void TFNagrywanie::Reset()
     savedFolder_.clear();
     draft_.clear();
     nameTyped_ = false;
-    // Takes of an earlier opening go with their folder.
+    // Takes of an earlier opening go with their folder, and so do those a
+    // program that was killed left behind.
     stage_.reset();
     const QString temp = platform::tempFolder();
+    stageProblem_.clear();
     if (!temp.isEmpty()) {
-        stage_ = std::make_unique<QTemporaryDir>(temp + QStringLiteral("/kirela-nagrania-XXXXXX"));
+        recorder::removeUnheld(temp, TakesPrefix);
+        stage_ = std::make_unique<recorder::HeldFolder>(temp, TakesPrefix, 0700);
         if (!stage_->isValid())
             stage_.reset();
     }
+    if (!stage_)
+        stageProblem_ = QStringLiteral("Nie można przygotować nagrań: %1")
+                            .arg(QDir::toNativeSeparators(temp + QLatin1Char('/') + TakesPrefix + QStringLiteral("…")));
     ENazwa->blockSignals(true);
     ENazwa->clear();
     ENazwa->blockSignals(false);
-    LStan->clear();
+    LStan->setText(stageProblem_);
     for (Row &r : rows) {
         r.edit->blockSignals(true);
         r.edit->clear();
@@ -146,13 +170,13 @@ void TFNagrywanie::updateState()
         r.message->setText(draft_.message(i));
         r.length->setText(draft_.shownLength(i));
         r.record->setText(recordingRow_ == i ? QStringLiteral("Zatrzymaj") : QStringLiteral("Nagraj"));
-        r.record->setEnabled(!saving_ && (!recording || recordingRow_ == i));
+        r.record->setEnabled(!saving_ && stage_ && (!recording || recordingRow_ == i));
         r.play->setEnabled(!saving_ && !recording && draft_.hasRecording(i));
     }
     // The name's message waits until a name has been typed.
     LUwagaNazwa->setText(nameTyped_ ? draft_.nameProblem() : QString());
     BZapisz->setEnabled(draft_.mayBeSaved() && !recording && !saving_ && background_.pending() == 0);
-    BSyntetyczny->setEnabled(!recorder::synthProgram().isEmpty() && !recording && !saving_);
+    BSyntetyczny->setEnabled(!recorder::synthProgram().isEmpty() && stage_ && !recording && !saving_);
     ENazwa->setEnabled(!saving_);
 }
 
@@ -212,6 +236,8 @@ void TFNagrywanie::BNagrajClick(int row)
     }
     if (recordingRow_ >= 0 || capture_.recording())
         return;
+    if (!stage_)
+        return;
     draft_.setNote(row, QString());
     LStan->clear();
     if (!capture_.start()) {
@@ -236,7 +262,7 @@ QString TFNagrywanie::stageFile(int row)
 {
     if (!stage_)
         return QString();
-    return stage_->filePath(QStringLiteral("sylaba%1-%2.wav").arg(row + 1).arg(++stageSerial_));
+    return stage_->path() + QStringLiteral("/sylaba%1-%2.wav").arg(row + 1).arg(++stageSerial_);
 }
 
 void TFNagrywanie::captureFinished(platform::SoundCapture::Outcome outcome,
@@ -248,6 +274,14 @@ void TFNagrywanie::captureFinished(platform::SoundCapture::Outcome outcome,
     if (row < 0)
         return; // the window was emptied meanwhile
     rows[size_t(row)].level->setValue(0);
+    if (outcome == platform::SoundCapture::Outcome::Interrupted) {
+        // Cut short: nothing of it is kept.
+        draft_.setNote(row, Interrupted);
+        updateState();
+        if (!busy())
+            emit settled();
+        return;
+    }
     if (outcome == platform::SoundCapture::Outcome::NoDevice) {
         draft_.setNote(row, NoMicrophone);
         LStan->setText(NoMicrophone);
@@ -339,27 +373,55 @@ void TFNagrywanie::BSyntetycznyClick()
     updateState();
 }
 
+bool TFNagrywanie::askReplace()
+{
+    return platform::askQuestion(Title,
+                                 QStringLiteral("Zestaw „%1” już istnieje. Zastąpić go?").arg(draft_.name()),
+                                 QStringLiteral("Zastąp"), QStringLiteral("Anuluj"));
+}
+
 void TFNagrywanie::BZapiszClick()
 {
     if (!BZapisz->isEnabled() || saving_)
         return;
-    const recorder::SavePlan plan = draft_.savePlan();
+    recorder::SavePlan plan = draft_.savePlan();
+    // Another set of this name is replaced only when the user says so.
+    if (!plan.replace && recorder::pathTaken(plan.folder)) {
+        if (!askReplace())
+            return;
+        plan.replace = true;
+    }
+    save(std::move(plan));
+}
+
+void TFNagrywanie::save(recorder::SavePlan plan)
+{
     saving_ = true;
     LStan->clear();
     updateState();
     const int session = session_;
     const bool started = background_.run([this, plan, session]() -> std::function<void()> {
-        const bool ok = recorder::carryOut(plan);
-        return [this, folder = plan.folder, ok, session] {
+        const recorder::SaveResult result = recorder::carryOut(plan);
+        return [this, plan, result, session] {
             if (session != session_)
                 return;
             saving_ = false;
-            if (!ok) {
+            if (result == recorder::SaveResult::Exists) {
+                // Another program saved a set of this name meanwhile.
+                updateState();
+                if (askReplace()) {
+                    recorder::SavePlan again = plan;
+                    again.replace = true;
+                    save(std::move(again));
+                }
+                return;
+            }
+            if (result == recorder::SaveResult::Failed) {
                 LStan->setText(SaveFailed);
                 updateState();
                 return;
             }
-            savedFolder_ = folder;
+            savedFolder_ = plan.folder;
             accept();
         };
     });
@@ -380,9 +442,20 @@ void TFNagrywanie::reject()
     // A set being written is finished first.
     if (saving_)
         return;
+    if (draft_.hasTakes()
+        && !platform::askQuestion(Title, QStringLiteral("Odrzucić nagrania?"), QStringLiteral("Odrzuć"),
+                                  QStringLiteral("Anuluj")))
+        return;
     // Nothing of this opening is kept: the takes are dropped, a recording
     // that runs ends, and nothing is written.
     capture_.stop();
     ++session_;
     QDialog::reject();
+}
+
+void TFNagrywanie::done(int result)
+{
+    QDialog::done(result);
+    // The takes' folder goes as the window closes.
+    stage_.reset();
 }

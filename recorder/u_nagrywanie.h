@@ -1,16 +1,16 @@
 #pragma once
 // The recorder "Nagrywanie własnego zestawu": a set of up to nine syllables
 // recorded in one's own voice (or spoken by the synthetic voice), written
-// as a folder of the user's own under setsFolder(). It writes nothing until
+// as a folder of the user's own under folder::userSetsFolder(). It writes nothing until
 // "Zapisz", and only into that folder.
 
 #include "platform/sound_capture.h"
 #include "recorder/background.h"
 #include "recorder/draft.h"
+#include "recorder/set_files.h"
 #include "recorder/set_rules.h"
 
 #include <QDialog>
-#include <QTemporaryDir>
 
 #include <array>
 #include <memory>
@@ -76,12 +76,16 @@ public:
     const recorder::Draft &draft() const { return draft_; }
 
     void reject() override;
+    void done(int result) override;
 
 signals:
     // Emitted when everything that ran in the background has ended.
     void settled();
 
 private:
+    // Asks whether the set of the draft's name is to be replaced.
+    bool askReplace();
+    void save(recorder::SavePlan plan);
     void captureFinished(platform::SoundCapture::Outcome outcome, const std::vector<float> &samples);
     void loadSet(const QString &folder);
     void applyTake(int row, const std::vector<float> &samples, const QString &file);
@@ -93,7 +97,11 @@ private:
     recorder::Draft draft_;
     platform::SoundCapture capture_;
     recorder::Background background_;
-    std::unique_ptr<QTemporaryDir> stage_;
+    // The takes' folder of this opening; none when it could not be made
+    // (stageProblem_ says why).
+    std::unique_ptr<recorder::HeldFolder> stage_;
+    QString stageProblem_;
+    int termination_ = 0;
     int recordingRow_ = -1;
     // Raised at every Reset(): a result of an earlier opening is dropped.
     int session_ = 0;

@@ -8,7 +8,10 @@
 
 #include "app/u_operacje.h"
 #include "platform/sound_capture.h"
+#include "folder/sets.h"
 #include "recorder/set_rules.h"
+#include "platform/messages.h"
+#include "recorder/set_files.h"
 #include "recorder/synth.h"
 #include "recorder/take.h"
 #include "recorder/u_nagrywanie.h"
@@ -23,8 +26,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QRegularExpression>
+
 #include <cmath>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,7 +113,13 @@ private slots:
     void secondPressStops();
     void controlsHaveNames();
     void checksShowBesideTheirFields();
+    void cancelWritesNothing_data();
     void cancelWritesNothing();
+    void existingSetIsReplacedOnlyWhenAsked_data();
+    void existingSetIsReplacedOnlyWhenAsked();
+    void interruptedTakeIsRefused();
+    void takesFolderLivesWithTheWindow();
+    void takesFolderCannotBeMade();
     void linkedSetFolderIsRefused();
     void reopenedSetShowsItsTakesAndClearedRowGoesAtSave();
     void syntheticVoice();
@@ -123,6 +137,9 @@ private:
     std::unique_ptr<testsupport::RecordingOutput> output_;
     TFNagrywanie *dialog_ = nullptr;
     QString input_;
+    // The questions asked, and the answer each gets.
+    QStringList questions_;
+    bool answer_ = true;
 };
 
 void TestRecorder::initTestCase()
@@ -141,6 +158,12 @@ void TestRecorder::init()
     // The disk driver delivers as fast as it reads.
     qputenv("SDL_DISKAUDIODELAY", "0");
     qputenv("TEMP", QFile::encodeName(dir_->path()));
+    questions_.clear();
+    answer_ = true;
+    platform::setQuestionHook([this](const platform::Question &q) {
+        questions_ << q.text + QStringLiteral(" (") + q.yes + QStringLiteral(" / ") + q.no + QLatin1Char(')');
+        return answer_;
+    });
     output_ = std::make_unique<testsupport::RecordingOutput>();
     platform::setSoundOutput(output_.get());
     session_ = std::make_unique<testsupport::Session>();
@@ -152,6 +175,7 @@ void TestRecorder::cleanup()
 {
     delete dialog_;
     dialog_ = nullptr;
+    platform::setQuestionHook(nullptr);
     session_.reset();
     platform::setSoundOutput(nullptr);
     output_.reset();
@@ -181,7 +205,7 @@ void TestRecorder::spokenSyllableIsCutAndLevelled()
     QCOMPARE(output_->paths.size(), 1);
     QVERIFY(output_->contents.first().startsWith("RIFF"));
     // Nothing is written before "Zapisz".
-    QVERIFY(!QFileInfo::exists(recorder::setsFolder()));
+    QVERIFY(!QFileInfo::exists(folder::userSetsFolder()));
 
     QVERIFY(dialog_->BZapisz->isEnabled());
     QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
@@ -192,7 +216,7 @@ void TestRecorder::spokenSyllableIsCutAndLevelled()
     QCOMPARE(QFileInfo(folder).permissions() & 0x7777,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
                  | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    QCOMPARE(filesUnder(recorder::setsFolder()), QStringList{folder + QStringLiteral("/ma.wav")});
+    QCOMPARE(filesUnder(folder::userSetsFolder()), QStringList{folder + QStringLiteral("/ma.wav")});
     const Wav saved = readWav(folder + QStringLiteral("/ma.wav"));
     QCOMPARE(saved.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     QCOMPARE(saved.info.channels, 1);
@@ -225,7 +249,7 @@ void TestRecorder::silenceIsNotKept()
     QCOMPARE(dialog_->rows[0].length->text(), QString());
     QVERIFY(!dialog_->BZapisz->isEnabled());
     QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
-    QVERIFY(!QFileInfo::exists(recorder::setsFolder()));
+    QVERIFY(!QFileInfo::exists(folder::userSetsFolder()));
 }
 
 void TestRecorder::noMicrophone()
@@ -238,12 +262,15 @@ void TestRecorder::noMicrophone()
     QCOMPARE(dialog_->LStan->text(), QStringLiteral("Nie znaleziono mikrofonu."));
     QCOMPARE(dialog_->rows[0].record->text(), QStringLiteral("Nagraj"));
     QVERIFY(!dialog_->BZapisz->isEnabled());
-    QVERIFY(!QFileInfo::exists(recorder::setsFolder()));
+    QVERIFY(!QFileInfo::exists(folder::userSetsFolder()));
     // The window stays usable: another row records once there is input.
     writeRaw(input_, spokenSyllable().samples);
     dialog_->rows[1].edit->setText(QStringLiteral("me"));
     record(1);
     QVERIFY(dialog_->rows[1].play->isEnabled());
+    // The first row still waits for its take.
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    record(0);
     QVERIFY(dialog_->BZapisz->isEnabled());
 }
 
@@ -333,10 +360,12 @@ void TestRecorder::checksShowBesideTheirFields()
     dialog_->rows[0].edit->setText(QStringLiteral("ma"));
     dialog_->rows[1].edit->setText(QStringLiteral("m a"));
     dialog_->rows[3].edit->setText(QStringLiteral("MA"));
-    QCOMPARE(dialog_->rows[0].message->text(), QString());
+    // A good syllable waits for its take.
+    QCOMPARE(dialog_->rows[0].message->text(), QStringLiteral("Nagraj tę sylabę albo wyczyść pole."));
     QCOMPARE(dialog_->rows[1].message->text(), QStringLiteral("Sylaba nie może zawierać spacji."));
     QCOMPARE(dialog_->rows[3].message->text(), QStringLiteral("Ta sylaba jest już w wierszu 1."));
     record(0);
+    QCOMPARE(dialog_->rows[0].message->text(), QString());
     // "Zapisz" waits for a good name and for every row to be good.
     QVERIFY(!dialog_->BZapisz->isEnabled());
     dialog_->ENazwa->setText(QStringLiteral("Jawny"));
@@ -344,27 +373,192 @@ void TestRecorder::checksShowBesideTheirFields()
     QVERIFY(!dialog_->BZapisz->isEnabled());
     dialog_->rows[1].edit->clear();
     dialog_->rows[3].edit->setText(QStringLiteral("me"));
+    // A typed syllable without a take would be lost: "Zapisz" waits.
+    QCOMPARE(dialog_->rows[3].message->text(), QStringLiteral("Nagraj tę sylabę albo wyczyść pole."));
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    record(3);
     QCOMPARE(dialog_->rows[3].message->text(), QString());
     QVERIFY(dialog_->BZapisz->isEnabled());
 }
 
+void TestRecorder::cancelWritesNothing_data()
+{
+    QTest::addColumn<bool>("byClosing"); // the window's close instead of "Anuluj"
+    QTest::addColumn<bool>("take");
+    QTest::addColumn<bool>("discard"); // the answer to the question
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("Anuluj, take discarded") << false << true << true << true;
+    QTest::newRow("Anuluj, take kept") << false << true << false << true;
+    QTest::newRow("closed, take discarded") << true << true << true << true;
+    QTest::newRow("closed, take kept") << true << true << false << true;
+    QTest::newRow("Anuluj, nothing recorded") << false << false << false << false;
+}
+
 void TestRecorder::cancelWritesNothing()
 {
+    QFETCH(bool, byClosing);
+    QFETCH(bool, take);
+    QFETCH(bool, discard);
+    QFETCH(bool, asked);
     writeRaw(input_, spokenSyllable().samples);
     dialog_->ENazwa->setText(QStringLiteral("Porzucony"));
     dialog_->rows[0].edit->setText(QStringLiteral("ma"));
-    record(0);
-    QVERIFY(dialog_->BZapisz->isEnabled());
-    QTest::mouseClick(dialog_->BAnuluj, Qt::LeftButton);
-    QVERIFY(!dialog_->isVisible());
-    QCOMPARE(dialog_->result(), int(QDialog::Rejected));
+    if (take) {
+        record(0);
+        QVERIFY(dialog_->BZapisz->isEnabled());
+    }
+    answer_ = discard;
+    if (byClosing)
+        dialog_->close();
+    else
+        QTest::mouseClick(dialog_->BAnuluj, Qt::LeftButton);
+    QCOMPARE(questions_, asked ? QStringList{QStringLiteral("Odrzucić nagrania? (Odrzuć / Anuluj)")}
+                               : QStringList{});
+    const bool closes = !asked || discard;
+    QCOMPARE(dialog_->isVisible(), !closes);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
-    QVERIFY(!QFileInfo::exists(recorder::setsFolder()));
+    QVERIFY(!QFileInfo::exists(folder::userSetsFolder()));
+    if (!closes) {
+        // Kept: the take is still there to be saved.
+        QVERIFY(dialog_->rows[0].play->isEnabled());
+        QVERIFY(dialog_->BZapisz->isEnabled());
+        return;
+    }
+    QCOMPARE(dialog_->result(), int(QDialog::Rejected));
     // The takes were dropped: the next opening is empty.
     dialog_->Reset();
     QCOMPARE(dialog_->ENazwa->text(), QString());
     QCOMPARE(dialog_->rows[0].edit->text(), QString());
     QVERIFY(!dialog_->rows[0].play->isEnabled());
+}
+
+void TestRecorder::existingSetIsReplacedOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("renamed"); // a loaded set renamed onto "Dom"
+    QTest::addColumn<bool>("replace"); // the answer
+    QTest::newRow("typed, replaced") << false << true;
+    QTest::newRow("typed, kept") << false << false;
+    QTest::newRow("renamed onto, replaced") << true << true;
+    QTest::newRow("renamed onto, kept") << true << false;
+}
+
+void TestRecorder::existingSetIsReplacedOnlyWhenAsked()
+{
+    QFETCH(bool, renamed);
+    QFETCH(bool, replace);
+    // "Dom" holds ma and pa; the recorder has ma (new) and me, and saves
+    // under "Dom".
+    const QString dom = recorder::setFolder(QStringLiteral("Dom"));
+    QVERIFY(QDir().mkpath(dom));
+    const std::vector<float> old = spokenSyllable(100, 200, 100).samples;
+    QVERIFY(recorder::writeTake(dom + QStringLiteral("/ma.wav"), old));
+    QVERIFY(recorder::writeTake(dom + QStringLiteral("/pa.wav"), old));
+    const QStringList before = filesUnder(dom);
+    const Wav oldMa = readWav(dom + QStringLiteral("/ma.wav"));
+    writeRaw(input_, spokenSyllable().samples);
+    if (renamed) {
+        const QString kot = recorder::setFolder(QStringLiteral("Kot"));
+        QVERIFY(QDir().mkpath(kot));
+        QVERIFY(recorder::writeTake(kot + QStringLiteral("/me.wav"), old));
+        dialog_->ENazwa->setText(QStringLiteral("Kot"));
+        dialog_->ENazwaDone();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+        QCOMPARE(dialog_->rows[0].edit->text(), QStringLiteral("me"));
+        dialog_->rows[1].edit->setText(QStringLiteral("ma"));
+        record(1);
+    } else {
+        dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+        dialog_->rows[1].edit->setText(QStringLiteral("me"));
+        record(0);
+        record(1);
+    }
+    dialog_->ENazwa->setText(QStringLiteral("Dom"));
+    answer_ = replace;
+    QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QCOMPARE(questions_, QStringList{QStringLiteral("Zestaw „Dom” już istnieje. Zastąpić go? (Zastąp / Anuluj)")});
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    if (!replace) {
+        QVERIFY(dialog_->isVisible());
+        QCOMPARE(filesUnder(dom), before);
+        QCOMPARE(readWav(dom + QStringLiteral("/ma.wav")).samples, oldMa.samples);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
+    // Exactly the rows shown: pa.wav went; nothing hidden stays beside it.
+    QStringList want{dom + QStringLiteral("/ma.wav"), dom + QStringLiteral("/me.wav")};
+    QStringList got = filesUnder(dom);
+    got.sort();
+    QCOMPARE(got, want);
+    QVERIFY(readWav(dom + QStringLiteral("/ma.wav")).samples.size() != oldMa.samples.size());
+    QVERIFY(QDir(folder::userSetsFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                .filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
+}
+
+void TestRecorder::interruptedTakeIsRefused()
+{
+    // The input is a pipe that delivers half a second and then nothing:
+    // the device has stopped in the middle of the take.
+    const QString pipe = dir_->filePath(QStringLiteral("mikrofon"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    qputenv("SDL_DISKAUDIOFILEIN", QFile::encodeName(pipe));
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    const std::vector<float> sound = spokenSyllable(50, 150, 50).samples;
+    QVERIFY(::write(writer, sound.data(), sound.size() * sizeof(float)) == ssize_t(sound.size() * sizeof(float)));
+    dialog_->ENazwa->setText(QStringLiteral("Przerwa"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    QTest::mouseClick(dialog_->rows[0].record, Qt::LeftButton);
+    QCOMPARE(dialog_->recordingRow(), 0);
+    // The capture sees nothing come for long enough; then the pipe ends,
+    // so that SDL's reading thread lets the device close.
+    QTest::qWait(3000);
+    ::close(writer);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    QCOMPARE(dialog_->rows[0].message->text(), QStringLiteral("Nagranie przerwane. Nagraj jeszcze raz."));
+    QVERIFY(dialog_->draft().row(0).take.empty());
+    QVERIFY(!dialog_->rows[0].play->isEnabled());
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+}
+
+void TestRecorder::takesFolderLivesWithTheWindow()
+{
+    const auto takesFolders = [&] {
+        return QDir(dir_->path()).entryList({QStringLiteral("kirela-nagrania-*")}, QDir::Dirs | QDir::Hidden);
+    };
+    // What a killed program left goes at the next opening.
+    QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("kirela-nagrania-Zabity/x"))));
+    dialog_->Reset();
+    const QStringList open = takesFolders();
+    QCOMPARE(open.size(), 1);
+    QVERIFY(open.first() != QStringLiteral("kirela-nagrania-Zabity"));
+    writeRaw(input_, spokenSyllable().samples);
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    record(0);
+    QCOMPARE(QDir(dir_->filePath(open.first())).entryList(QDir::Files).size(), 1);
+    // Another program's open recorder keeps its own.
+    recorder::HeldFolder other(dir_->path(), QStringLiteral("kirela-nagrania-"), 0700);
+    answer_ = true;
+    dialog_->close();
+    QCOMPARE(takesFolders(), QStringList{QFileInfo(other.path()).fileName()});
+    dialog_->Reset();
+    QCOMPARE(takesFolders().size(), 2);
+}
+
+void TestRecorder::takesFolderCannotBeMade()
+{
+    const QString missing = dir_->filePath(QStringLiteral("brak"));
+    qputenv("TEMP", QFile::encodeName(missing));
+    dialog_->Reset();
+    QCOMPARE(dialog_->LStan->text(), QStringLiteral("Nie można przygotować nagrań: ") + missing
+                                          + QStringLiteral("/kirela-nagrania-…"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    QVERIFY(!dialog_->rows[0].record->isEnabled());
+    QVERIFY(!dialog_->BSyntetyczny->isEnabled());
+    QVERIFY(!QFileInfo::exists(missing));
+    qputenv("TEMP", QFile::encodeName(dir_->path()));
+    dialog_->Reset();
+    QCOMPARE(dialog_->LStan->text(), QString());
+    QVERIFY(dialog_->rows[0].record->isEnabled());
 }
 
 void TestRecorder::linkedSetFolderIsRefused()
@@ -373,13 +567,14 @@ void TestRecorder::linkedSetFolderIsRefused()
     // nothing is written through it, and the window stays open.
     const QString elsewhere = dir_->filePath(QStringLiteral("Zasoby_1"));
     QVERIFY(QDir().mkpath(elsewhere));
-    QVERIFY(QDir().mkpath(recorder::setsFolder()));
+    QVERIFY(QDir().mkpath(folder::userSetsFolder()));
     QVERIFY(QFile::link(elsewhere, recorder::setFolder(QStringLiteral("Dowiązanie"))));
     writeRaw(input_, spokenSyllable().samples);
     dialog_->ENazwa->setText(QStringLiteral("Dowiązanie"));
     dialog_->rows[0].edit->setText(QStringLiteral("ma"));
     record(0);
     QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QCOMPARE(questions_, QStringList{QStringLiteral("Zestaw „Dowiązanie” już istnieje. Zastąpić go? (Zastąp / Anuluj)")});
     QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
     QVERIFY(dialog_->isVisible());
     QCOMPARE(dialog_->LStan->text(), QStringLiteral("Nie udało się zapisać zestawu."));

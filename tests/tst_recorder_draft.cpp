@@ -3,8 +3,10 @@
 // removes, and that plan carried out on disk.
 
 #include "folder/scan.h"
+#include "folder/sets.h"
 #include "platform/paths.h"
 #include "recorder/draft.h"
+#include "recorder/set_files.h"
 #include "recorder/set_rules.h"
 #include "recorder/take.h"
 
@@ -21,6 +23,7 @@ namespace {
 
 const QString NothingHeard = QStringLiteral("Nic nie słychać. Nagraj jeszcze raz.");
 const QString Space = QStringLiteral("Sylaba nie może zawierać spacji.");
+const QString Unrecorded = QStringLiteral("Nagraj tę sylabę albo wyczyść pole.");
 
 std::vector<float> tone(size_t frames)
 {
@@ -64,23 +67,42 @@ void play(recorder::Draft &draft, const QStringList &steps)
     }
 }
 
+constexpr QFile::Permissions Mode755 = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                       | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser
+                                       | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                       | QFile::ExeOther;
+
+// Every entry of `folder`, hidden ones too, by name.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // A path below the sets' folder, as the plan's lines name it.
 QString shortPath(const QString &path)
 {
-    return QDir(recorder::setsFolder()).relativeFilePath(path);
+    return QDir(folder::userSetsFolder()).relativeFilePath(path);
 }
 
-// The plan, one line a step: "write Dom/ma.wav", "copy A/ma.wav B/ma.wav",
-// "remove Dom/me.wav".
+// The plan, one line a step: "replace" when it replaces the set there,
+// "copy A/ma.wav B/ma.wav", "write Dom/ma.wav". A recording of the old set
+// that no line names goes with it.
 QStringList planLines(const recorder::SavePlan &plan)
 {
     QStringList lines;
+    if (plan.replace)
+        lines << QStringLiteral("replace");
     for (const auto &c : plan.copies)
         lines << QStringLiteral("copy %1 %2").arg(shortPath(c.source), shortPath(c.target));
     for (const auto &w : plan.writes)
         lines << QStringLiteral("write ") + shortPath(w.target);
-    for (const QString &r : plan.removals)
-        lines << QStringLiteral("remove ") + shortPath(r);
     return lines;
 }
 
@@ -97,7 +119,7 @@ private slots:
     void plan();
     void carriedOut();
     void vowelReadBack();
-    void failedStepRemovesNothing();
+    void failedSaveLeavesNothing();
 };
 
 void TestRecorderDraft::initTestCase()
@@ -134,12 +156,16 @@ void TestRecorderDraft::state_data()
         << QStringList{ok, ok, QStringLiteral("Ta sylaba jest już w wierszu 1.")} << std::vector<int>{};
     QTest::newRow("typed rows without takes")
         << QStringList{"name Dom", "type 0 ma", "type 1 m e", "type 2 mi"} << false << true
-        << QStringList{ok, Space, ok} << std::vector<int>{0, 2};
+        << QStringList{Unrecorded, Space, Unrecorded} << std::vector<int>{0, 2};
+    // Saved, the typed syllable would be lost without a word.
+    QTest::newRow("a typed row without a take beside a good one")
+        << QStringList{"name Dom", "type 0 ma", "take 0", "type 1 ku"} << false << true
+        << QStringList{ok, Unrecorded, ok} << std::vector<int>{1};
     QTest::newRow("loaded, unchanged")
         << QStringList{"name Dom", "load Dom ma me"} << true << false << quiet << std::vector<int>{};
     QTest::newRow("loaded, a syllable changed")
-        << QStringList{"name Dom", "load Dom ma", "type 0 mo"} << false << true << quiet
-        << std::vector<int>{0};
+        << QStringList{"name Dom", "load Dom ma", "type 0 mo"} << false << true
+        << QStringList{Unrecorded, ok, ok} << std::vector<int>{0};
     QTest::newRow("loaded, changed and back")
         << QStringList{"name Dom", "load Dom ma", "type 0 mo", "type 0 ma"} << true << false << quiet
         << std::vector<int>{};
@@ -155,7 +181,7 @@ void TestRecorderDraft::state_data()
         << std::vector<int>{};
     QTest::newRow("note ended by a broken rule")
         << QStringList{"type 0 ma", "note 0 " + NothingHeard, "type 0 m a", "type 0 ma"} << false << true
-        << quiet << std::vector<int>{0};
+        << QStringList{Unrecorded, ok, ok} << std::vector<int>{0};
     QTest::newRow("note kept while typing")
         << QStringList{"type 0 ma", "note 0 " + NothingHeard, "type 0 mo"} << false << true
         << QStringList{NothingHeard, ok, ok} << std::vector<int>{0};
@@ -195,19 +221,25 @@ void TestRecorderDraft::plan_data()
     QTest::newRow("rows without a recording are left out")
         << QStringList{"name Dom", "type 0 ma", "take 0", "type 1 me", "take 4"}
         << QStringList{"write Dom/ma.wav"};
-    QTest::newRow("loaded, unchanged") << QStringList{"load Dom ma me", "name Dom"} << QStringList{};
+    // The set the rows came from is made anew, with what the rows keep.
+    QTest::newRow("loaded, unchanged")
+        << QStringList{"load Dom ma me", "name Dom"}
+        << QStringList{"replace", "copy Dom/ma.wav Dom/ma.wav", "copy Dom/me.wav Dom/me.wav"};
     QTest::newRow("loaded, one recorded again")
-        << QStringList{"load Dom ma me", "name Dom", "take 1"} << QStringList{"write Dom/me.wav"};
+        << QStringList{"load Dom ma me", "name Dom", "take 1"}
+        << QStringList{"replace", "copy Dom/ma.wav Dom/ma.wav", "write Dom/me.wav"};
     QTest::newRow("loaded, a row cleared")
-        << QStringList{"load Dom ma me", "name Dom", "type 0"} << QStringList{"remove Dom/ma.wav"};
+        << QStringList{"load Dom ma me", "name Dom", "type 0"}
+        << QStringList{"replace", "copy Dom/me.wav Dom/me.wav"};
     QTest::newRow("loaded, a row renamed and recorded")
         << QStringList{"load Dom ma me", "name Dom", "type 0 mo", "take 0"}
-        << QStringList{"write Dom/mo.wav", "remove Dom/ma.wav"};
+        << QStringList{"replace", "copy Dom/me.wav Dom/me.wav", "write Dom/mo.wav"};
     QTest::newRow("loaded, a row given another's name and recorded")
         << QStringList{"load Dom ma me", "name Dom", "type 0 mo", "type 1 ma", "take 1"}
-        << QStringList{"write Dom/ma.wav", "remove Dom/me.wav"};
+        << QStringList{"replace", "write Dom/ma.wav"};
     // Saved under another name: the kept recordings are copied, the loaded
-    // set is left as it is.
+    // set is left as it is, and a set of the new name is not replaced
+    // unless asked.
     QTest::newRow("loaded, saved as another set")
         << QStringList{"load Dom ma me", "name Nowy", "take 1", "type 2 mi", "take 2"}
         << QStringList{"copy Dom/ma.wav Nowy/ma.wav", "write Nowy/me.wav", "write Nowy/mi.wav"};
@@ -228,55 +260,82 @@ void TestRecorderDraft::carriedOut()
 {
     QTemporaryDir dir;
     qputenv(platform::UserDataVariable, QFile::encodeName(dir.path()));
-    // A set "Dom" on disk, loaded, saved again with one row cleared and one
-    // recorded anew, then saved as "Nowy".
+    const QString sets = folder::userSetsFolder();
+    // A set "Dom" on disk, with what a killed program left: a hidden file
+    // inside, a hidden folder beside it; and a save of "Dom" that another
+    // program is making right now.
     const QString dom = recorder::setFolder(QStringLiteral("Dom"));
     QVERIFY(QDir().mkpath(dom));
-    QVERIFY(recorder::writeTake(dom + folder::Delimiter + QStringLiteral("ma.wav"), tone(4800)));
-    QVERIFY(recorder::writeTake(dom + folder::Delimiter + QStringLiteral("me.wav"), tone(9600)));
+    QVERIFY(recorder::writeTake(dom + QStringLiteral("/ma.wav"), tone(4800)));
+    QVERIFY(recorder::writeTake(dom + QStringLiteral("/me.wav"), tone(9600)));
+    QVERIFY(QFile(dom + QStringLiteral("/.me.wav.Ab12Cd")).open(QIODevice::WriteOnly));
+    QVERIFY(QDir().mkpath(sets + QStringLiteral("/.Dom.Xy34Zw")));
+    QVERIFY(QFile(sets + QStringLiteral("/.Dom.Xy34Zw/ma.wav")).open(QIODevice::WriteOnly));
+    recorder::HeldFolder otherSave(sets, recorder::stagingPrefix(dom), 0755);
+    QVERIFY(otherSave.isValid());
+    const QByteArray maBytes = readAll(dom + QStringLiteral("/ma.wav"));
+
     const std::vector<recorder::SavedRecording> found = recorder::readSet(dom);
     QCOMPARE(found.size(), size_t(2));
     QCOMPARE(found[0].syllable, QStringLiteral("ma"));
     QCOMPARE(found[1].file, dom + folder::Delimiter + QStringLiteral("me.wav"));
     QCOMPARE(found[1].frames, std::int64_t(9600));
 
+    // Loaded, saved again with one row cleared and one recorded anew.
     recorder::Draft draft;
     draft.load(dom, found);
     draft.setName(QStringLiteral("Dom"));
     draft.setSyllable(1, QString());
     draft.setSyllable(2, QStringLiteral("mi"));
     draft.setTake(2, tone(2400), QString());
-    QVERIFY(recorder::carryOut(draft.savePlan()));
-    QCOMPARE(QDir(dom).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{QStringLiteral("ma.wav"), QStringLiteral("mi.wav")}));
-    QCOMPARE(recorder::recordingFrames(dom + folder::Delimiter + QStringLiteral("mi.wav")), std::int64_t(2400));
+    QCOMPARE(recorder::carryOut(draft.savePlan()), recorder::SaveResult::Saved);
+    QCOMPARE(entries(dom), (QStringList{QStringLiteral("ma.wav"), QStringLiteral("mi.wav")}));
+    QCOMPARE(readAll(dom + QStringLiteral("/ma.wav")), maBytes);
+    QCOMPARE(recorder::recordingFrames(dom + QStringLiteral("/mi.wav")), std::int64_t(2400));
+    if (testsupport::fileModesKept(dir.path()))
+        QCOMPARE(QFileInfo(dom).permissions() & 0x7777, Mode755);
+    // The leftover went; the save in progress did not.
+    QCOMPARE(entries(sets), (QStringList{QFileInfo(otherSave.path()).fileName(), QStringLiteral("Dom")}));
 
+    // Saved as "Nowy": the loaded set stays as it is.
     draft.load(dom, recorder::readSet(dom));
     draft.setName(QStringLiteral("Nowy"));
-    QVERIFY(recorder::carryOut(draft.savePlan()));
+    QCOMPARE(recorder::carryOut(draft.savePlan()), recorder::SaveResult::Saved);
     const QString nowy = recorder::setFolder(QStringLiteral("Nowy"));
-    QCOMPARE(QDir(nowy).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{QStringLiteral("ma.wav"), QStringLiteral("mi.wav")}));
-    QCOMPARE(recorder::recordingFrames(nowy + folder::Delimiter + QStringLiteral("ma.wav")), std::int64_t(4800));
+    QCOMPARE(entries(nowy), (QStringList{QStringLiteral("ma.wav"), QStringLiteral("mi.wav")}));
+    QCOMPARE(readAll(nowy + QStringLiteral("/ma.wav")), maBytes);
     if (testsupport::fileModesKept(dir.path()))
-        QCOMPARE(QFileInfo(nowy).permissions() & 0x7777,
-                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
-                     | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    QCOMPARE(QDir(dom).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QCOMPARE(QFileInfo(nowy).permissions() & 0x7777, Mode755);
+    QCOMPARE(entries(dom).size(), 2);
+
+    // "Nowy" once more, from a draft with only "pa": not replaced unless
+    // asked, and then exactly the rows.
+    recorder::Draft other;
+    other.setName(QStringLiteral("Nowy"));
+    other.setSyllable(0, QStringLiteral("pa"));
+    other.setTake(0, tone(1200), QString());
+    recorder::SavePlan plan = other.savePlan();
+    QCOMPARE(recorder::carryOut(plan), recorder::SaveResult::Exists);
+    QCOMPARE(entries(nowy), (QStringList{QStringLiteral("ma.wav"), QStringLiteral("mi.wav")}));
+    plan.replace = true;
+    QCOMPARE(recorder::carryOut(plan), recorder::SaveResult::Saved);
+    QCOMPARE(entries(nowy), QStringList{QStringLiteral("pa.wav")});
+    QCOMPARE(entries(sets), (QStringList{QFileInfo(otherSave.path()).fileName(), QStringLiteral("Dom"),
+                                         QStringLiteral("Nowy")}));
     qputenv(platform::UserDataVariable, "/dane");
 }
 
 void TestRecorderDraft::vowelReadBack()
 {
     // A vowel saved as "a.1.wav" is read back as the syllable "a", and a
-    // set loaded unchanged plans nothing.
+    // set loaded unchanged keeps its recording as it is.
     QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    qputenv(platform::UserDataVariable, QFile::encodeName(dir.path()));
     recorder::Draft draft;
     draft.setName(QStringLiteral("Samogloski"));
     draft.setSyllable(0, QStringLiteral("a"));
     draft.setTake(0, tone(2400), QString());
-    QVERIFY(recorder::carryOut(draft.savePlan()));
+    QCOMPARE(recorder::carryOut(draft.savePlan()), recorder::SaveResult::Saved);
     const QString set = recorder::setFolder(QStringLiteral("Samogloski"));
     QCOMPARE(QDir(set).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.1.wav")});
     const std::vector<recorder::SavedRecording> found = recorder::readSet(set);
@@ -285,32 +344,53 @@ void TestRecorderDraft::vowelReadBack()
     recorder::Draft again;
     again.load(set, found);
     again.setName(QStringLiteral("Samogloski"));
-    QCOMPARE(planLines(again.savePlan()), QStringList{});
-    qputenv("XDG_DATA_HOME", "/dane");
+    QCOMPARE(planLines(again.savePlan()),
+             (QStringList{QStringLiteral("replace"), QStringLiteral("copy Samogloski/a.1.wav Samogloski/a.1.wav")}));
+    qputenv(platform::UserDataVariable, "/dane");
 }
 
-void TestRecorderDraft::failedStepRemovesNothing()
+void TestRecorderDraft::failedSaveLeavesNothing()
 {
     QTemporaryDir dir;
-    const QString set = dir.filePath(QStringLiteral("Dom"));
-    QVERIFY(QDir().mkpath(set));
-    QVERIFY(recorder::writeTake(set + QStringLiteral("/ma.wav"), tone(4800)));
-    // A copy whose source has gone: nothing is removed.
-    recorder::SavePlan plan;
-    plan.folder = set;
-    plan.copies.push_back({dir.filePath(QStringLiteral("brak.wav")), set + QStringLiteral("/me.wav")});
-    plan.removals << set + QStringLiteral("/ma.wav");
-    QVERIFY(!recorder::carryOut(plan));
-    QCOMPARE(QDir(set).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ma.wav")});
-    // A link in the set's place: refused, nothing written through it.
+    qputenv(platform::UserDataVariable, QFile::encodeName(dir.path()));
+    const QString sets = folder::userSetsFolder();
+    const QString dom = recorder::setFolder(QStringLiteral("Dom"));
+    QVERIFY(QDir().mkpath(dom));
+    QVERIFY(recorder::writeTake(dom + QStringLiteral("/ma.wav"), tone(4800)));
+    QVERIFY(recorder::writeTake(dom + QStringLiteral("/me.wav"), tone(4800)));
+    const QByteArray meBytes = readAll(dom + QStringLiteral("/me.wav"));
+    // A recording of the loaded set has gone before "Zapisz": the save
+    // fails, the set is as it was, and no hidden folder stays.
+    recorder::Draft draft;
+    draft.load(dom, recorder::readSet(dom));
+    draft.setName(QStringLiteral("Dom"));
+    draft.setSyllable(2, QStringLiteral("mi"));
+    draft.setTake(2, tone(2400), QString());
+    QVERIFY(QFile::remove(dom + QStringLiteral("/ma.wav")));
+    QCOMPARE(recorder::carryOut(draft.savePlan()), recorder::SaveResult::Failed);
+    QCOMPARE(entries(dom), QStringList{QStringLiteral("me.wav")});
+    QCOMPARE(readAll(dom + QStringLiteral("/me.wav")), meBytes);
+    QCOMPARE(entries(sets), QStringList{QStringLiteral("Dom")});
+
+    // A link in the set's place: a set there to be asked about, and not
+    // replaced even then; nothing is written through it.
     const QString elsewhere = dir.filePath(QStringLiteral("Zasoby_1"));
     QVERIFY(QDir().mkpath(elsewhere));
-    QVERIFY(QFile::link(elsewhere, dir.filePath(QStringLiteral("Link"))));
-    plan = {};
-    plan.folder = dir.filePath(QStringLiteral("Link"));
-    plan.writes.push_back({plan.folder + QStringLiteral("/ma.wav"), tone(4800)});
-    QVERIFY(!recorder::carryOut(plan));
+    const QString link = recorder::setFolder(QStringLiteral("Link"));
+    QVERIFY(QFile::link(elsewhere, link));
+    recorder::Draft linked;
+    linked.setName(QStringLiteral("Link"));
+    linked.setSyllable(0, QStringLiteral("ma"));
+    linked.setTake(0, tone(2400), QString());
+    recorder::SavePlan plan = linked.savePlan();
+    QVERIFY(recorder::pathTaken(link));
+    QCOMPARE(recorder::carryOut(plan), recorder::SaveResult::Exists);
+    plan.replace = true;
+    QCOMPARE(recorder::carryOut(plan), recorder::SaveResult::Failed);
     QVERIFY(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), elsewhere);
+    QCOMPARE(entries(sets), (QStringList{QStringLiteral("Dom"), QStringLiteral("Link")}));
+    qputenv(platform::UserDataVariable, "/dane");
 }
 
 QTEST_GUILESS_MAIN(TestRecorderDraft)
