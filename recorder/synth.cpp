@@ -2,19 +2,27 @@
 
 #include "recorder/take.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 namespace recorder {
 
+namespace {
+// How often a running synthesis looks at its limit and at a cancel.
+constexpr int Step = 20;
+} // namespace
+
 QString synthProgram()
 {
     return QStandardPaths::findExecutable(QString::fromLatin1(SynthPackage));
 }
 
-std::vector<float> synthesize(const QString &syllable, const QString &workFolder)
+Synthesis synthesize(const QString &syllable, const QString &workFolder, const std::atomic<bool> *cancel,
+                     int limitMs)
 {
+    using Outcome = Synthesis::Outcome;
     const QString program = synthProgram();
     if (program.isEmpty())
         return {};
@@ -22,6 +30,8 @@ std::vector<float> synthesize(const QString &syllable, const QString &workFolder
     if (!wav.open())
         return {};
     wav.close();
+    QElapsedTimer clock;
+    clock.start();
     // The text goes in on standard input, so that a syllable beginning with
     // "-" is never taken for an option. No shell is involved.
     QProcess speak;
@@ -33,18 +43,25 @@ std::vector<float> synthesize(const QString &syllable, const QString &workFolder
     speak.setStandardOutputFile(QProcess::nullDevice());
     speak.setStandardErrorFile(QProcess::nullDevice());
     speak.start();
-    if (!speak.waitForStarted(10000))
+    if (!speak.waitForStarted(limitMs))
         return {};
     speak.write(spokenText(syllable).toUtf8());
     speak.closeWriteChannel();
-    if (!speak.waitForFinished(30000)) {
-        speak.kill();
-        speak.waitForFinished(1000);
-        return {};
+    // Waits in short steps, so that a cancel is seen at once.
+    while (speak.state() != QProcess::NotRunning && !speak.waitForFinished(Step)) {
+        const bool cancelled = cancel && cancel->load();
+        if (cancelled || clock.elapsed() >= limitMs) {
+            speak.kill();
+            speak.waitForFinished(1000);
+            return {cancelled ? Outcome::Cancelled : Outcome::TimedOut, {}};
+        }
     }
     if (speak.exitStatus() != QProcess::NormalExit || speak.exitCode() != 0)
         return {};
-    return readRecording(wav.fileName());
+    std::vector<float> samples = readRecording(wav.fileName());
+    if (samples.empty())
+        return {};
+    return {Outcome::Spoken, std::move(samples)};
 }
 
 QString spokenText(const QString &syllable)

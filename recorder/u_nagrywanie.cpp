@@ -29,6 +29,7 @@ const QString NothingHeard = QStringLiteral("Nic nie słychać. Nagraj jeszcze r
 const QString SaveFailed = QStringLiteral("Nie udało się zapisać zestawu.");
 const QString SynthMissing = QStringLiteral("Głos syntetyczny wymaga pakietu espeak-ng.");
 const QString SynthFailed = QStringLiteral("Głos syntetyczny nie wypowiedział tej sylaby.");
+const QString SynthSilent = QStringLiteral("Głos syntetyczny nie odpowiada.");
 const QString Interrupted = QStringLiteral("Nagranie przerwane. Nagraj jeszcze raz.");
 const QString Title = QStringLiteral("Kirela");
 // The takes' folders, in the temporary copy's folder.
@@ -106,13 +107,18 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
                                    | WindowGuard::ReopenNormal | WindowGuard::StayAboveBlocked);
     // The takes wait in a folder of their own, which goes with the program
     // on SIGTERM or SIGINT too.
-    termination_ = platform::atTermination([this] { stage_.reset(); });
+    termination_ = platform::atTermination([this] {
+        cancelSyntheses();
+        stage_.reset();
+    });
 
     Reset();
 }
 
 TFNagrywanie::~TFNagrywanie()
 {
+    // The background's threads are joined next: none waits on a helper.
+    cancelSyntheses();
     platform::forgetAtTermination(termination_);
     if (FNagrywanie == this)
         FNagrywanie = nullptr;
@@ -126,6 +132,7 @@ bool TFNagrywanie::busy() const
 void TFNagrywanie::Reset()
 {
     ++session_;
+    cancelSyntheses();
     capture_.stop();
     TimerPoziom->stop();
     recordingRow_ = -1;
@@ -176,7 +183,8 @@ void TFNagrywanie::updateState()
     // The name's message waits until a name has been typed.
     LUwagaNazwa->setText(nameTyped_ ? draft_.nameProblem() : QString());
     BZapisz->setEnabled(draft_.mayBeSaved() && !recording && !saving_ && background_.pending() == 0);
-    BSyntetyczny->setEnabled(!recorder::synthProgram().isEmpty() && stage_ && !recording && !saving_);
+    BSyntetyczny->setEnabled(!recorder::synthProgram().isEmpty() && stage_ && !recording && !saving_
+                             && synthesizing_ == 0);
     ENazwa->setEnabled(!saving_);
 }
 
@@ -340,37 +348,67 @@ void TFNagrywanie::BSyntetycznyClick()
         int row;
         QString syllable, file;
     };
+    if (!stage_ || synthesizing_ > 0)
+        return;
     std::vector<Want> wanted;
     for (const int i : draft_.rowsWithoutRecording())
         wanted.push_back({i, draft_.row(i).syllable, stageFile(i)});
-    if (wanted.empty() || !stage_)
+    if (wanted.empty())
         return;
     const int session = session_;
     const QString work = stage_->path();
-    background_.run([this, wanted, work, session]() -> std::function<void()> {
-        std::vector<std::pair<Want, std::vector<float>>> made;
+    const std::shared_ptr<std::atomic<bool>> cancel = cancelSynth_;
+    const int limit = synthLimitMs;
+    const bool started = background_.run([this, wanted, work, session, cancel, limit]() -> std::function<void()> {
+        using Outcome = recorder::Synthesis::Outcome;
+        struct Made {
+            Want want;
+            Outcome outcome;
+            std::vector<float> samples;
+        };
+        std::vector<Made> made;
+        bool answers = true;
         for (const Want &w : wanted) {
-            recorder::ProcessedTake take = recorder::processTake(recorder::synthesize(w.syllable, work));
+            // A synthesiser that did not answer once is not asked again.
+            if (!answers || cancel->load()) {
+                made.push_back({w, answers ? Outcome::Cancelled : Outcome::TimedOut, {}});
+                continue;
+            }
+            recorder::Synthesis spoken = recorder::synthesize(w.syllable, work, cancel.get(), limit);
+            answers = spoken.outcome != Outcome::TimedOut;
+            recorder::ProcessedTake take = recorder::processTake(spoken.samples);
             if (!take.heard || !recorder::writeTake(w.file, take.samples))
                 take.samples.clear();
-            made.emplace_back(w, std::move(take.samples));
+            made.push_back({w, spoken.outcome, std::move(take.samples)});
         }
         return [this, made = std::move(made), session] {
+            --synthesizing_;
             if (session != session_)
                 return;
-            for (const auto &[w, samples] : made) {
+            for (const Made &m : made) {
                 // The row may have changed meanwhile.
-                if (draft_.row(w.row).syllable != w.syllable || draft_.hasRecording(w.row))
+                if (draft_.row(m.want.row).syllable != m.want.syllable || draft_.hasRecording(m.want.row))
                     continue;
-                if (samples.empty())
-                    draft_.setNote(w.row, SynthFailed);
+                if (m.outcome == Outcome::TimedOut)
+                    draft_.setNote(m.want.row, SynthSilent);
+                else if (m.samples.empty())
+                    draft_.setNote(m.want.row, SynthFailed);
                 else
-                    draft_.setTake(w.row, samples, w.file);
+                    draft_.setTake(m.want.row, m.samples, m.want.file);
             }
             updateState();
         };
     });
+    if (started)
+        ++synthesizing_;
     updateState();
+}
+
+void TFNagrywanie::cancelSyntheses()
+{
+    // Every synthesis that runs is killed; the next starts with a new flag.
+    cancelSynth_->store(true);
+    cancelSynth_ = std::make_shared<std::atomic<bool>>(false);
 }
 
 bool TFNagrywanie::askReplace()
@@ -456,6 +494,7 @@ void TFNagrywanie::reject()
 void TFNagrywanie::done(int result)
 {
     QDialog::done(result);
+    cancelSyntheses();
     // The takes' folder goes as the window closes.
     stage_.reset();
 }

@@ -9,10 +9,12 @@
 #include "recorder/draft.h"
 #include "recorder/set_files.h"
 #include "recorder/set_rules.h"
+#include "recorder/synth.h"
 
 #include <QDialog>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,9 @@ public:
     void BSyntetycznyClick();
     void TimerPoziomTimer();
 
+    // How long a syllable's synthesis may take; tests shorten or lengthen it.
+    int synthLimitMs = recorder::SynthLimitMs;
+
     // The set's folder written by the last "Zapisz".
     QString savedFolder() const { return savedFolder_; }
     // The capture, the processing, loading, writing or the synthetic voice
@@ -85,6 +90,8 @@ signals:
 private:
     // Asks whether the set of the draft's name is to be replaced.
     bool askReplace();
+    // Kills every synthesis that runs.
+    void cancelSyntheses();
     void save(recorder::SavePlan plan);
     void captureFinished(platform::SoundCapture::Outcome outcome, const std::vector<float> &samples);
     void loadSet(const QString &folder);
@@ -102,6 +109,10 @@ private:
     std::unique_ptr<recorder::HeldFolder> stage_;
     QString stageProblem_;
     int termination_ = 0;
+    // Raised to kill the syntheses that run; a new one for those to come.
+    std::shared_ptr<std::atomic<bool>> cancelSynth_ = std::make_shared<std::atomic<bool>>(false);
+    // Syntheses started whose results have not come back.
+    int synthesizing_ = 0;
     int recordingRow_ = -1;
     // Raised at every Reset(): a result of an earlier opening is dropped.
     int session_ = 0;

@@ -29,10 +29,13 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <fcntl.h>
 #include <sndfile.h>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -124,6 +127,8 @@ private slots:
     void reopenedSetShowsItsTakesAndClearedRowGoesAtSave();
     void syntheticVoice();
     void syntheticVoiceMissing();
+    void hungSynthesizer_data();
+    void hungSynthesizer();
     void savedSetBecomesTheBoard();
     void eventLoopTicksWhileRecordingAndSaving();
 
@@ -496,6 +501,9 @@ void TestRecorder::existingSetIsReplacedOnlyWhenAsked()
 
 void TestRecorder::interruptedTakeIsRefused()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("a pipe as the microphone needs POSIX");
+#else
     // The input is a pipe that delivers half a second and then nothing:
     // the device has stopped in the middle of the take.
     const QString pipe = dir_->filePath(QStringLiteral("mikrofon"));
@@ -518,6 +526,7 @@ void TestRecorder::interruptedTakeIsRefused()
     QVERIFY(dialog_->draft().row(0).take.empty());
     QVERIFY(!dialog_->rows[0].play->isEnabled());
     QVERIFY(!dialog_->BZapisz->isEnabled());
+#endif
 }
 
 void TestRecorder::takesFolderLivesWithTheWindow()
@@ -671,6 +680,62 @@ void TestRecorder::syntheticVoiceMissing()
     qputenv("PATH", path);
     QVERIFY(!dialog_->BSyntetyczny->isEnabled());
     QVERIFY(dialog_->BSyntetyczny->toolTip().contains(QLatin1String("espeak-ng")));
+}
+
+void TestRecorder::hungSynthesizer_data()
+{
+    QTest::addColumn<bool>("close"); // the window closed while it hangs
+    QTest::newRow("time limit") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void TestRecorder::hungSynthesizer()
+{
+    QFETCH(bool, close);
+#ifndef Q_OS_UNIX
+    QSKIP("the fake synthesiser is a shell script");
+#else
+    // A fake espeak-ng that tells its process id and sleeps.
+    const QString pidFile = dir_->filePath(QStringLiteral("pid"));
+    const QString bin = dir_->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    {
+        QFile f(bin + QStringLiteral("/espeak-ng"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ >> \"" + QFile::encodeName(pidFile) + "\"\nexec sleep 600\n");
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    // Closing must end it long before its limit could.
+    dialog_->synthLimitMs = close ? 600000 : 300;
+    dialog_->ENazwa->setText(QStringLiteral("Cisza"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    dialog_->rows[1].edit->setText(QStringLiteral("me"));
+    QVERIFY(dialog_->BSyntetyczny->isEnabled());
+    QTest::mouseClick(dialog_->BSyntetyczny, Qt::LeftButton);
+    // One synthesis at a time.
+    QVERIFY(!dialog_->BSyntetyczny->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, Wait);
+    if (close)
+        dialog_->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    qputenv("PATH", path);
+    // The synthesiser was asked once, and killed.
+    QFile f(pidFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pids = f.readAll().trimmed().split('\n');
+    QCOMPARE(pids.size(), 1);
+    QCOMPARE(::kill(pid_t(pids.first().toInt()), 0), -1);
+    if (close) {
+        QVERIFY(!dialog_->isVisible());
+        return;
+    }
+    for (int row : {0, 1})
+        QCOMPARE(dialog_->rows[size_t(row)].message->text(), QStringLiteral("Głos syntetyczny nie odpowiada."));
+    QVERIFY(dialog_->BSyntetyczny->isEnabled());
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+#endif
 }
 
 void TestRecorder::savedSetBecomesTheBoard()

@@ -1,0 +1,74 @@
+// The synthetic voice with a synthesiser that never answers: killed at its
+// time limit or at a cancel, and never left running.
+
+#include "recorder/synth.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <thread>
+
+class TestSynth : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hungSynthesizerIsKilled_data();
+    void hungSynthesizerIsKilled();
+};
+
+void TestSynth::hungSynthesizerIsKilled_data()
+{
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("time limit") << 300 << false << int(recorder::Synthesis::Outcome::TimedOut);
+    // A limit far beyond the test's patience: only the cancel ends it.
+    QTest::newRow("cancelled") << 600000 << true << int(recorder::Synthesis::Outcome::Cancelled);
+}
+
+void TestSynth::hungSynthesizerIsKilled()
+{
+    QFETCH(int, limitMs);
+    QFETCH(bool, cancel);
+    QFETCH(int, outcome);
+    // A fake espeak-ng that tells its process id and sleeps.
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    const QString fake = dir.filePath(QStringLiteral("espeak-ng"));
+    {
+        QFile f(fake);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ > \"" + QFile::encodeName(pidFile) + "\"\nexec sleep 600\n");
+    }
+    QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+    QCOMPARE(recorder::synthProgram(), fake);
+
+    std::atomic<bool> stop{false};
+    recorder::Synthesis result;
+    std::thread worker([&] { result = recorder::synthesize(QStringLiteral("ma"), dir.path(), &stop, limitMs); });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, 30000);
+    if (cancel)
+        stop = true;
+    worker.join();
+    qputenv("PATH", path);
+    QCOMPARE(int(result.outcome), outcome);
+    QVERIFY(result.samples.empty());
+    QFile f(pidFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(f.readAll().trimmed().toInt());
+    QVERIFY(pid > 0);
+    // Killed and reaped: no such process any more.
+    QCOMPARE(::kill(pid, 0), -1);
+    QCOMPARE(errno, ESRCH);
+    // Its temporary WAV file went with it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".synth")),
+             QStringList{});
+}
+
+QTEST_GUILESS_MAIN(TestSynth)
+#include "tst_synth.moc"
