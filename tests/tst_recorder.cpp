@@ -648,8 +648,8 @@ void TestRecorder::syntheticVoice()
     // its letter's name ("igrek") would take a third longer.
     {
         QTemporaryDir work;
-        const std::size_t y = recorder::synthesize(QStringLiteral("y"), work.path()).size();
-        const std::size_t e = recorder::synthesize(QStringLiteral("e"), work.path()).size();
+        const std::size_t y = recorder::synthesize(QStringLiteral("y"), work.path()).samples.size();
+        const std::size_t e = recorder::synthesize(QStringLiteral("e"), work.path()).samples.size();
         QVERIFY(e > 0);
         QVERIFY2(y < e * 12 / 10, qPrintable(QStringLiteral("%1 %2").arg(y).arg(e)));
     }
