@@ -135,11 +135,12 @@ file(READ ${_pkg}/description _kirela_description)
 string(STRIP "${_kirela_description}" _kirela_description)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${_kirela_description}")
 # Besides the libraries the binary links: Qt's display plugins, the fonts
-# the program shows, Qt's Polish translations, and SDL and libsndfile, which
-# the program loads only when it first plays a sound (then the binary does
-# not name them). The package script drops the SDL or libsndfile entry when
-# the binary links that library itself, so that it is not named twice.
-set(KIRELA_EXTRA_DEPENDS "qt6-qpa-plugins, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n, libsdl2-2.0-0 (>= 2.0.12), libsndfile1 (>= 1.0.28)")
+# the program shows, Qt's Polish translations, SDL and libsndfile, which
+# the program loads only when it first plays a sound, and libarchive, loaded
+# when a set file is first written or read (then the binary does not name
+# them). The package script drops the SDL, libsndfile or libarchive entry
+# when the binary links that library itself, so that it is not named twice.
+set(KIRELA_EXTRA_DEPENDS "qt6-qpa-plugins, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n, libsdl2-2.0-0 (>= 2.0.12), libsndfile1 (>= 1.0.28), libarchive13 (>= 3.4)")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KIRELA_EXTRA_DEPENDS}")
 # The recorder's synthetic voice; without it that one button is disabled.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "espeak-ng")

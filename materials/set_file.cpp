@@ -12,13 +12,14 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <cstdio>
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #endif
 #include <memory>
+
+// libarchive is loaded when a set file is first written or read.
+#include "platform/archive_calls.h"
 
 namespace setfile {
 
@@ -122,6 +123,11 @@ QString nameProblem(const QString &path, bool isDir, bool validUtf8)
     return QString();
 }
 
+QString noLibraryMessage()
+{
+    return QStringLiteral("Nie można wczytać biblioteki libarchive: pliku zestawu nie da się zapisać ani odczytać.");
+}
+
 QString damagedMessage()
 {
     return QStringLiteral("Plik zestawu jest uszkodzony albo nie jest plikiem zestawu Kireli.");
@@ -137,6 +143,8 @@ bool exportSet(const QString &folderText, const QString &file, QString *error, c
             *error = text;
         return false;
     };
+    if (!platform::archiveLibrary())
+        return fail(noLibraryMessage());
     QList<Member> members;
     if (!listMembers(folderText, &members, &why))
         return fail(why);
@@ -194,6 +202,8 @@ Imported importSet(const QString &file, const QString &setsFolder, const Limits 
         result.error = text;
         return result;
     };
+    if (!platform::archiveLibrary())
+        return fail(noLibraryMessage());
     if (!QDir().mkpath(setsFolder))
         return fail(QStringLiteral("Nie można utworzyć katalogu %1.").arg(quoted(setsFolder)));
     // Removed with all it holds unless renamed into place.

@@ -8,6 +8,7 @@ namespace platform {
 // The file names of the libraries the program loads when it first needs them.
 extern const char *const SdlLibraryName;
 extern const char *const SndfileLibraryName;
+extern const char *const ArchiveLibraryName;
 
 // Opens the library `name` (one of the names above); null when it cannot be.
 // On Windows only the program's own folder is searched.

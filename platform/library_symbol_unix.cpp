@@ -6,6 +6,7 @@ namespace platform {
 
 const char *const SdlLibraryName = "libSDL2-2.0.so.0";
 const char *const SndfileLibraryName = "libsndfile.so.1";
+const char *const ArchiveLibraryName = "libarchive.so.13";
 
 void *openLibrary(const char *name)
 {

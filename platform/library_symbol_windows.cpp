@@ -7,6 +7,7 @@ namespace platform {
 
 const char *const SdlLibraryName = "SDL2.dll";
 const char *const SndfileLibraryName = "libsndfile.dll";
+const char *const ArchiveLibraryName = "archive.dll";
 
 void *openLibrary(const char *name)
 {

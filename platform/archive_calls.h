@@ -1,0 +1,43 @@
+#pragma once
+// libarchive's calls by their own names, made through the library loaded at
+// run time (platform/archive_library.h): include this after every other
+// header, in a file that calls libarchive, and make sure archiveLibrary()
+// is not null before the first call.
+
+#include "platform/archive_library.h"
+
+#define archive_entry_filetype (::platform::archiveLibrary()->entry_filetype)
+#define archive_entry_free (::platform::archiveLibrary()->entry_free)
+#define archive_entry_hardlink (::platform::archiveLibrary()->entry_hardlink)
+#define archive_entry_new (::platform::archiveLibrary()->entry_new)
+#define archive_entry_pathname (::platform::archiveLibrary()->entry_pathname)
+#define archive_entry_set_filetype (::platform::archiveLibrary()->entry_set_filetype)
+#define archive_entry_set_mtime (::platform::archiveLibrary()->entry_set_mtime)
+#define archive_entry_set_pathname (::platform::archiveLibrary()->entry_set_pathname)
+#define archive_entry_set_pathname_utf8 (::platform::archiveLibrary()->entry_set_pathname_utf8)
+#define archive_entry_set_perm (::platform::archiveLibrary()->entry_set_perm)
+#define archive_entry_set_size (::platform::archiveLibrary()->entry_set_size)
+#define archive_entry_size (::platform::archiveLibrary()->entry_size)
+#define archive_entry_size_is_set (::platform::archiveLibrary()->entry_size_is_set)
+#define archive_entry_symlink (::platform::archiveLibrary()->entry_symlink)
+#define archive_error_string (::platform::archiveLibrary()->error_string)
+#define archive_read_data_block (::platform::archiveLibrary()->read_data_block)
+#define archive_read_free (::platform::archiveLibrary()->read_free)
+#define archive_read_new (::platform::archiveLibrary()->read_new)
+#define archive_read_next_header (::platform::archiveLibrary()->read_next_header)
+#define archive_read_open_filename (::platform::archiveLibrary()->read_open_filename)
+#define archive_read_support_filter_none (::platform::archiveLibrary()->read_support_filter_none)
+#define archive_read_support_format_zip (::platform::archiveLibrary()->read_support_format_zip)
+#define archive_write_close (::platform::archiveLibrary()->write_close)
+#define archive_write_data (::platform::archiveLibrary()->write_data)
+#define archive_write_data_block (::platform::archiveLibrary()->write_data_block)
+#define archive_write_disk_new (::platform::archiveLibrary()->write_disk_new)
+#define archive_write_disk_set_options (::platform::archiveLibrary()->write_disk_set_options)
+#define archive_write_finish_entry (::platform::archiveLibrary()->write_finish_entry)
+#define archive_write_free (::platform::archiveLibrary()->write_free)
+#define archive_write_header (::platform::archiveLibrary()->write_header)
+#define archive_write_new (::platform::archiveLibrary()->write_new)
+#define archive_write_open2 (::platform::archiveLibrary()->write_open2)
+#define archive_write_set_bytes_in_last_block (::platform::archiveLibrary()->write_set_bytes_in_last_block)
+#define archive_write_set_format_zip (::platform::archiveLibrary()->write_set_format_zip)
+#define archive_write_zip_set_compression_deflate (::platform::archiveLibrary()->write_zip_set_compression_deflate)
