@@ -1,5 +1,7 @@
 #include "materials/record_writer.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 namespace record {
@@ -20,9 +22,28 @@ void Writer::post(Round round)
 {
     {
         std::lock_guard lock(mutex_);
-        waiting_.push_back(std::move(round));
+        waiting_.push_back([this, round = std::move(round)](Store &store) {
+            if (!(store.isOpen() || store.open(path_, true)) || !store.write(round)) {
+                std::lock_guard failed(mutex_);
+                ++failures_;
+            }
+        });
     }
     wake_.notify_one();
+}
+
+void Writer::use(const std::function<void(Store &)> &work)
+{
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back([this, &work](Store &store) {
+            if (!store.isOpen() && QFileInfo::exists(path_))
+                store.open(path_, false);
+            work(store);
+        });
+    }
+    wake_.notify_one();
+    flush();
 }
 
 void Writer::flush()
@@ -45,15 +66,13 @@ void Writer::run()
         wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
         if (waiting_.empty())
             return;
-        Round round = std::move(waiting_.front());
+        const std::function<void(Store &)> job = std::move(waiting_.front());
         waiting_.pop_front();
         busy_ = true;
         lock.unlock();
-        const bool written = (store.isOpen() || store.open(path_, true)) && store.write(round);
+        job(store);
         lock.lock();
         busy_ = false;
-        if (!written)
-            ++failures_;
         done_.notify_all();
     }
 }

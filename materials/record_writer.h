@@ -2,6 +2,8 @@
 // Writes the record's rounds beside the event loop: post() hands a round
 // over and returns at once; one thread of its own opens the file when the
 // first round comes and writes each round in its transaction, in order.
+// The file's one connection is that thread's: whatever else needs the
+// record while the writer lives goes through use(), which runs there.
 
 #include "materials/record_store.h"
 
@@ -9,6 +11,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +30,10 @@ public:
     void flush();
     // Rounds that could not be written so far.
     int failures() const;
+    // Runs `work` on the writer's thread, after every round posted before,
+    // with the record's connection, and returns when it has run. The
+    // connection is closed when no round has made the file yet.
+    void use(const std::function<void(Store &)> &work);
 
 private:
     void run();
@@ -36,7 +43,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::deque<Round> waiting_;
+    std::deque<std::function<void(Store &)>> waiting_;
     bool busy_ = false;
     bool stop_ = false;
     int failures_ = 0;

@@ -109,6 +109,18 @@ void RecordKeeper::flush()
         writer_->flush();
 }
 
+void RecordKeeper::use(const std::function<void(record::Store &)> &work)
+{
+    if (writer_) {
+        writer_->use(work);
+        return;
+    }
+    record::Store store;
+    if (QFileInfo::exists(path()))
+        store.open(path(), false);
+    work(store);
+}
+
 void paintShares(QPainter &painter, const QRectF &area, const QList<record::Share> &shares)
 {
     if (shares.isEmpty()) {
@@ -246,12 +258,16 @@ TFDziennik::TFDziennik(RecordKeeper *keeper, QWidget *parent) : QDialog(parent),
     refresh();
 }
 
+TFDziennik::~TFDziennik()
+{
+    if (FDziennik == this)
+        FDziennik = nullptr;
+}
+
 void TFDziennik::fillChildren()
 {
     QStringList names{noRecord()};
-    record::Store store;
-    if (QFileInfo::exists(keeper_->path()) && store.open(keeper_->path(), false))
-        names += store.children();
+    keeper_->use([&](record::Store &store) { names += store.children(); });
     if (!keeper_->child().isEmpty() && !names.contains(keeper_->child()))
         names << keeper_->child();
     CBDziecko->blockSignals(true);
@@ -263,15 +279,15 @@ void TFDziennik::fillChildren()
 
 void TFDziennik::refresh()
 {
-    keeper_->flush();
     fillChildren();
     const QString child = keeper_->child();
     QList<record::Session> sessions;
     QList<record::Share> shares;
-    record::Store store;
-    if (!child.isEmpty() && QFileInfo::exists(keeper_->path()) && store.open(keeper_->path(), false)) {
-        sessions = store.sessions(child);
-        shares = store.shares(child);
+    if (!child.isEmpty()) {
+        keeper_->use([&](record::Store &store) {
+            sessions = store.sessions(child);
+            shares = store.shares(child);
+        });
     }
     LStan->setText(child.isEmpty() ? QStringLiteral("Bez zapisu: rundy nie są nigdzie zapisywane.")
                                    : QStringLiteral("Rundy ćwiczeń „Wskazywanie” i „Składanie” są zapisywane w dzienniku: %1.").arg(child));
@@ -319,11 +335,8 @@ void TFDziennik::BEksportujCsvClick()
                                                    QStringLiteral("CSV (*.csv)")});
     if (path.isEmpty())
         return;
-    keeper_->flush();
-    record::Store store;
-    QString text = QStringLiteral("data,zestaw,ćwiczenie,sylaba,za pierwszym razem,pomyłki\n");
-    if (QFileInfo::exists(keeper_->path()) && store.open(keeper_->path(), false))
-        text = store.csv(child);
+    QString text;
+    keeper_->use([&](record::Store &store) { text = store.csv(child); });
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         showError(QStringLiteral("Nie można zapisać pliku „%1”.").arg(QFileInfo(path).fileName()));
@@ -337,14 +350,12 @@ void TFDziennik::BDrukujRaportClick()
                                                    QStringLiteral("PDF (*.pdf)")});
     if (path.isEmpty())
         return;
-    keeper_->flush();
-    record::Store store;
     QList<record::Session> sessions;
     QList<record::Share> shares;
-    if (QFileInfo::exists(keeper_->path()) && store.open(keeper_->path(), false)) {
+    keeper_->use([&](record::Store &store) {
         sessions = store.sessions(child);
         shares = store.shares(child);
-    }
+    });
     QString error;
     if (!writeRecordReport(path, child, sessions, shares, &error)) {
         showError(error);
@@ -361,9 +372,9 @@ void TFDziennik::BUsunClick()
                                  : QMessageBox::question(this, QStringLiteral("Kirela"), question) == QMessageBox::Yes;
     if (!yes)
         return;
-    keeper_->flush();
-    record::Store store;
-    if (QFileInfo::exists(keeper_->path()) && store.open(keeper_->path(), false) && !store.removeChild(child)) {
+    bool removed = true;
+    keeper_->use([&](record::Store &store) { removed = !store.isOpen() || store.removeChild(child); });
+    if (!removed) {
         showError(QStringLiteral("Nie można usunąć danych dziecka."));
         return;
     }

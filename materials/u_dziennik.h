@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -40,6 +41,10 @@ public:
     void roundEnded(const QString &step, const QList<practice::SyllableResult> &results);
     // Waits until every round handed over is written.
     void flush();
+    // Runs `work` with the record's connection: on the writer's thread
+    // while there is a writer, else here with a connection of its own. The
+    // store is closed when there is no file yet; none is made.
+    void use(const std::function<void(record::Store &)> &work);
 
 signals:
     void childChanged(const QString &child);
@@ -71,6 +76,7 @@ class TFDziennik : public QDialog {
 
 public:
     TFDziennik(RecordKeeper *keeper, QWidget *parent = nullptr);
+    ~TFDziennik() override;
 
     QComboBox *CBDziecko;
     QTableWidget *TSesje, *TSylaby;

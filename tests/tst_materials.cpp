@@ -269,13 +269,6 @@ void TestMaterials::aChosenChildsRoundsAreInTheWindow()
     platform::setBrowserLookup([] { return platform::BrowserCommand{QStringLiteral("/usr/bin/viewer"), QStringLiteral("%s")}; });
     window->BDrukujRaportClick();
     QCOMPARE(opened, QStringList{report});
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {report, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    QVERIFY2(printed.contains(QStringLiteral("Dziennik – Ala")), qPrintable(printed));
-    for (const QString &syllable : {QStringLiteral("ba"), QStringLiteral("be"), QStringLiteral("bi")})
-        QVERIFY2(printed.contains(syllable), qPrintable(printed));
 
     // Removing asks first; "no" keeps everything.
     QString asked;
@@ -293,6 +286,18 @@ void TestMaterials::aChosenChildsRoundsAreInTheWindow()
     QCOMPARE(window->TSesje->rowCount(), 0);
     setConfirmHook(nullptr);
     QVERIFY(session.log.messages.isEmpty());
+
+    // The report read back once the record is done with: a child process
+    // started while the writer's thread works confuses ThreadSanitizer.
+    delete window;
+    session.closeWindows();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {report, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains(QStringLiteral("Dziennik – Ala")), qPrintable(printed));
+    for (const QString &syllable : {QStringLiteral("ba"), QStringLiteral("be"), QStringLiteral("bi")})
+        QVERIFY2(printed.contains(syllable), qPrintable(printed));
     platform::setSoundOutput(nullptr);
     qunsetenv("XDG_DATA_HOME");
 }

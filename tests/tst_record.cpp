@@ -77,6 +77,7 @@ private slots:
     void childNames_data();
     void childNames();
     void theWriterWritesEveryRoundInOrder();
+    void useRunsAfterTheRoundsPostedBefore();
     void aProcessKilledInTheMiddleOfARoundKeepsTheEarlierOnes();
     void aMissingFileIsNotMadeForReading();
     void roundsCountTheWrongPressesOfEachItem();
@@ -193,6 +194,24 @@ void TestRecord::theWriterWritesEveryRoundInOrder()
     const QList<record::Session> sessions = reader.sessions(QStringLiteral("Ala"));
     QCOMPARE(sessions.size(), 21);
     QCOMPARE(sessions[0].when.time().minute(), 40);
+}
+
+void TestRecord::useRunsAfterTheRoundsPostedBefore()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dziennik.sqlite"));
+    record::Writer writer(path);
+    // Before any round: no file, and none is made for the question.
+    bool open = true;
+    writer.use([&](record::Store &store) { open = store.isOpen(); });
+    QVERIFY(!open);
+    QVERIFY(!QFile::exists(path));
+    for (int i = 0; i < 10; ++i) {
+        writer.post(round(QStringLiteral("Ala"), QStringLiteral("ma+ me-"), i));
+        qsizetype seen = 0;
+        writer.use([&](record::Store &store) { seen = store.sessions(QStringLiteral("Ala")).size(); });
+        QCOMPARE(seen, i + 1);
+    }
 }
 
 void TestRecord::aProcessKilledInTheMiddleOfARoundKeepsTheEarlierOnes()
