@@ -13,11 +13,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 
 TFNagrywanie *FNagrywanie = nullptr;
@@ -80,6 +83,19 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
     }
     for (QPushButton *b : {BZapisz, BAnuluj, BSyntetyczny})
         b->setAutoDefault(false);
+    // Room on the smallest classroom screens: every syllable field holds
+    // eight letters, and every message two whole lines (a window is not
+    // made taller for a text that wraps, so the room is kept from the start).
+    const QFontMetrics fm(font());
+    const int eight = std::max(8 * fm.averageCharWidth(), fm.horizontalAdvance(QStringLiteral("śledź")));
+    const int twoLines = 2 * fm.lineSpacing();
+    for (Row &r : rows) {
+        r.edit->setMinimumWidth(eight + 24);
+        r.message->setMinimumHeight(twoLines);
+    }
+    LUwagaNazwa->setMinimumHeight(twoLines);
+    // The window's whole width: one line.
+    LStan->setMinimumHeight(fm.lineSpacing());
 
     TimerPoziom = new QTimer(this);
     TimerPoziom->setObjectName(QStringLiteral("TimerPoziom"));

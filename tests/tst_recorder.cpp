@@ -17,12 +17,17 @@
 #include "recorder/u_nagrywanie.h"
 #include "settings/u_parametry.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -115,6 +120,8 @@ private slots:
     void stopsByItselfAfterFiveSeconds();
     void secondPressStops();
     void controlsHaveNames();
+    void fitsClassroomScreens_data();
+    void fitsClassroomScreens();
     void checksShowBesideTheirFields();
     void cancelWritesNothing_data();
     void cancelWritesNothing();
@@ -354,6 +361,89 @@ void TestRecorder::controlsHaveNames()
     for (QWidget *w : dialog_->findChildren<QWidget *>()) {
         if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QProgressBar *>(w))
             QVERIFY2(!w->accessibleName().isEmpty() || w->inherits("QLabel"), qPrintable(w->objectName()));
+    }
+}
+
+void TestRecorder::fitsClassroomScreens_data()
+{
+    QTest::addColumn<QSize>("screen");
+    // The desktop's font: the test platform's own, and the larger one of
+    // a desktop set for a classroom's projector.
+    QTest::addColumn<int>("points");
+    QTest::newRow("800x600") << QSize(800, 600) << 0;
+    QTest::newRow("1024x768") << QSize(1024, 768) << 0;
+    QTest::newRow("800x600, 11 pt") << QSize(800, 600) << 11;
+    QTest::newRow("1024x768, 12 pt") << QSize(1024, 768) << 12;
+    QTest::newRow("1366x768, 12 pt") << QSize(1366, 768) << 12;
+}
+
+void TestRecorder::fitsClassroomScreens()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, points);
+    const QFont font = QApplication::font();
+    if (points > 0) {
+        QFont larger = font;
+        larger.setPointSize(points);
+        QApplication::setFont(larger);
+    }
+    const auto restore = qScopeGuard([&] { QApplication::setFont(font); });
+    delete dialog_;
+    dialog_ = new TFNagrywanie(FOperacje);
+    dialog_->show();
+    // The longest messages everywhere at once: a name too long, the two
+    // longest about a syllable in the rows, and the takes' folder that
+    // cannot be made.
+    qputenv("TEMP", QFile::encodeName(dir_->filePath(QStringLiteral("brak"))));
+    dialog_->Reset();
+    dialog_->ENazwa->setText(QString(65, QLatin1Char('a')));
+    for (size_t i = 0; i < dialog_->rows.size(); ++i)
+        dialog_->rows[i].edit->setText(i % 2 ? QStringLiteral("m.a") : QStringLiteral("m") + QChar(0xDC00));
+    QCOMPARE(dialog_->rows[8].message->text(),
+             QStringLiteral("Sylaba zawiera znak, którego nie da się zapisać w UTF-8."));
+    QCOMPARE(dialog_->rows[7].message->text(), QStringLiteral("Sylaba nie może zawierać znaku „/” ani „.”."));
+    QVERIFY(!dialog_->LStan->text().isEmpty());
+    // The window's frame and a panel of the desktop take their part.
+    const QSize room = screen - QSize(16, 80);
+    const QSize least = dialog_->minimumSizeHint().expandedTo(dialog_->minimumSize());
+    QVERIFY2(least.width() <= room.width() && least.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    // As it opens: its own size, within the room.
+    dialog_->resize(dialog_->sizeHint().boundedTo(room).expandedTo(least));
+    dialog_->layout()->activate();
+    QCoreApplication::processEvents();
+    qInfo("least %dx%d, own %dx%d, shown %dx%d; field %d px", least.width(), least.height(),
+          dialog_->sizeHint().width(), dialog_->sizeHint().height(), dialog_->width(), dialog_->height(),
+          dialog_->rows[0].edit->width());
+    const QFontMetrics fm(dialog_->rows[0].edit->font());
+    const int eight = std::max(8 * fm.averageCharWidth(), fm.horizontalAdvance(QStringLiteral("śledź")));
+    const QRect inside = dialog_->rect();
+    for (const TFNagrywanie::Row &r : dialog_->rows) {
+        // The text's room inside the field's frame and margins.
+        QStyleOptionFrame option;
+        option.initFrom(r.edit);
+        option.lineWidth = r.edit->hasFrame() ? r.edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        const int text = r.edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, r.edit).width()
+                         - r.edit->textMargins().left() - r.edit->textMargins().right() - 4;
+        QVERIFY2(text >= eight, qPrintable(QStringLiteral("%1: %2 < %3").arg(r.edit->objectName()).arg(text).arg(eight)));
+    }
+    // With KIRELA_SHOTS naming a folder, the window is kept as a picture.
+    if (const QString shots = qEnvironmentVariable("KIRELA_SHOTS"); !shots.isEmpty())
+        QVERIFY(dialog_->grab().save(shots + QStringLiteral("/recorder-%1x%2-%3pt.png")
+                                                 .arg(screen.width()).arg(screen.height())
+                                                 .arg(QFontInfo(dialog_->font()).pointSize())));
+    QList<QLabel *> messages{dialog_->LUwagaNazwa, dialog_->LStan};
+    for (const TFNagrywanie::Row &r : dialog_->rows)
+        messages << r.message;
+    for (QLabel *l : messages) {
+        QVERIFY2(!l->text().isEmpty(), qPrintable(l->objectName()));
+        const QRect at(l->mapTo(dialog_, QPoint(0, 0)), l->size());
+        QVERIFY2(inside.contains(at), qPrintable(l->objectName()));
+        // Whole: the lines the text needs at its width fit its height.
+        const bool whole = l->wordWrap() ? l->heightForWidth(l->width()) <= l->height()
+                                         : l->sizeHint().width() <= l->width();
+        QVERIFY2(whole, qPrintable(QStringLiteral("%1 (%2x%3): %4").arg(l->objectName()).arg(l->width())
+                                       .arg(l->height()).arg(l->text())));
     }
 }
 
