@@ -102,6 +102,7 @@ private slots:
     void pagesComeInTheirOrder();
     void jobsFromTheCommandLine_data();
     void jobsFromTheCommandLine();
+    void childFromTheCommandLine();
     void pdfHoldsEverySyllableInBothCasesWithItsFont();
     void pdfPageShowsNineCardsBetweenCutLines();
     void aFolderWithoutRecordingsPrintsNothing();
@@ -243,6 +244,16 @@ void TestCards::jobsFromTheCommandLine()
         QCOMPARE(job.file, file);
         QCOMPARE(job.folder, folder);
     }
+}
+
+void TestCards::childFromTheCommandLine()
+{
+    const QStringList arguments{QStringLiteral("--child"), QStringLiteral("Zuzia"), QStringLiteral("zestaw")};
+    QCOMPARE(cli::childFor(arguments), QStringLiteral("Zuzia"));
+    // The name is the option's value, not a second folder.
+    QCOMPARE(cli::folderArguments(arguments), QStringList{QStringLiteral("zestaw")});
+    QVERIFY(!cli::startFor(arguments, QStringLiteral("/praca")).tooMany);
+    QCOMPARE(cli::childFor({QStringLiteral("zestaw")}), QString());
 }
 
 void TestCards::pdfHoldsEverySyllableInBothCasesWithItsFont()
