@@ -279,8 +279,15 @@ bool BoardInput::eventFilter(QObject *watched, QEvent *event)
     if (!widget || widget->window() != w_ || QApplication::activeModalWidget())
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (!handles(key))
+    if (!handles(key)) {
+        // SPACE is the board's own: once it has switched the case, the
+        // check of "Wielkie litery" follows.
+        if (type == QEvent::KeyPress && key->key() == Qt::Key_Space)
+            QMetaObject::invokeMethod(this, [this] {
+                WielkieLitery->setChecked(w_->board()->TilesUpper == 1);
+            }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
+    }
     // Taken before a shortcut sees it ("Posłuchaj" is on Enter), then done
     // when it arrives as a press.
     event->accept();

@@ -5,6 +5,7 @@
 // presentation's lock taken from them.
 
 #include "app/adjust_board.h"
+#include "app/board_input.h"
 #include "app/child_lock.h"
 #include "board/board.h"
 #include "app/startup.h"
@@ -16,8 +17,10 @@
 #include "support/fixture.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
@@ -32,6 +35,7 @@ private slots:
     void keysThatWouldLeaveDoNothing_data();
     void keysThatWouldLeaveDoNothing();
     void adjustmentsWindowShowsAndReturnsTheValue();
+    void practiceMenuItems();
     void soundDelayAndLockFollowTheAdjustments_data();
     void soundDelayAndLockFollowTheAdjustments();
 };
@@ -202,6 +206,41 @@ void TestChildLock::adjustmentsWindowShowsAndReturnsTheValue()
             QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
                      qPrintable(w->objectName()));
     }
+}
+
+void TestChildLock::practiceMenuItems()
+{
+    // "Wielkie litery" and W switch the tiles' letter case, the item's
+    // check following either; "Tryb dziecka" locks the window.
+    testsupport::Session session({QStringLiteral("ba.wav")});
+    showMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+    BoardInput *input = BoardInput::of(FOperacje);
+    QVERIFY(input);
+    QCOMPARE(FOperacje->MenuCwiczenie->actions().contains(input->Dostosowanie), true);
+    input->WielkieLitery->trigger();
+    QCOMPARE(FOperacje->P1->caption(), QStringLiteral("BA"));
+    QVERIFY(input->WielkieLitery->isChecked());
+    QTest::keyClick(FOperacje->windowHandle(), Qt::Key_W);
+    QCOMPARE(FOperacje->P1->caption(), QStringLiteral("ba"));
+    QVERIFY(!input->WielkieLitery->isChecked());
+    QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QVERIFY(input->WielkieLitery->isChecked());
+
+    // With a switch, SPACE is the switch and leaves the letter case.
+    BoardAdjustments one;
+    one.switches = scan::Mode::OneSwitch;
+    adjustBoard(FOperacje, one);
+    QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
+    QCOMPARE(FOperacje->P1->caption(), QStringLiteral("BA"));
+    QCOMPARE(input->scan()->state(), scan::SwitchScan::State::Tiles);
+
+    input->TrybDziecka->trigger();
+    QVERIFY(ChildLock::of(FOperacje)->locked());
+    QVERIFY(FOperacje->board()->adjustments().kiosk);
+    QTest::keyClicks(FOperacje, QStringLiteral("kirela"));
+    QVERIFY(!FOperacje->board()->adjustments().kiosk);
 }
 
 void TestChildLock::soundDelayAndLockFollowTheAdjustments_data()
