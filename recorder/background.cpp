@@ -8,8 +8,14 @@ Background::Background(QObject *parent) : QObject(parent) {}
 
 Background::~Background()
 {
+    wait();
+}
+
+void Background::wait()
+{
     for (Worker &w : workers_)
-        w.thread.join();
+        if (w.thread.joinable())
+            w.thread.join();
 }
 
 bool Background::run(Job job)
@@ -43,7 +49,8 @@ void Background::reap()
 {
     for (auto it = workers_.begin(); it != workers_.end();) {
         if (*it->done) {
-            it->thread.join();
+            if (it->thread.joinable())
+                it->thread.join();
             it = workers_.erase(it);
         } else {
             ++it;

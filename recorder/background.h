@@ -23,6 +23,10 @@ public:
     // Waits for every job; what they hand back is dropped.
     ~Background() override;
 
+    // Waits for every job to end; what they hand back is left to the event
+    // loop (or dropped, if the program ends first).
+    void wait();
+
     // Starts `job`; false when no thread can be had (nothing runs then).
     bool run(Job job);
     // Jobs started whose results have not yet been handed back.

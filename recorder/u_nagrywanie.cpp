@@ -124,7 +124,11 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
     // The takes wait in a folder of their own, which goes with the program
     // on SIGTERM or SIGINT too.
     termination_ = platform::atTermination([this] {
+        // The synthesisers are killed before the program ends, not left
+        // behind it; every job ends within a moment once cancelled.
         cancelSyntheses();
+        capture_.stop();
+        background_.wait();
         stage_.reset();
     });
 

@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QLayout>
@@ -130,6 +132,8 @@ private slots:
     void interruptedTakeIsRefused();
     void takesFolderLivesWithTheWindow();
     void takesFolderCannotBeMade();
+    void endsOnSignal_data();
+    void endsOnSignal();
     void linkedSetFolderIsRefused();
     void reopenedSetShowsItsTakesAndClearedRowGoesAtSave();
     void syntheticVoice();
@@ -658,6 +662,71 @@ void TestRecorder::takesFolderCannotBeMade()
     dialog_->Reset();
     QCOMPARE(dialog_->LStan->text(), QString());
     QVERIFY(dialog_->rows[0].record->isEnabled());
+}
+
+void TestRecorder::endsOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("hungSynthesis");
+#ifdef Q_OS_UNIX
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM, a synthesis hangs") << int(SIGTERM) << true;
+#endif
+}
+
+void TestRecorder::endsOnSignal()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("signals are POSIX");
+#else
+    QFETCH(int, signal);
+    QFETCH(bool, hungSynthesis);
+    // The program with its recorder open, as a session that logs out or
+    // Ctrl+C in a terminal ends it.
+    const QString pidFile = dir_->filePath(QStringLiteral("pid"));
+    const QString bin = dir_->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    {
+        QFile f(bin + QStringLiteral("/espeak-ng"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ > \"" + QFile::encodeName(pidFile) + "\"\nexec sleep 600\n");
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const auto takesFolders = [&] {
+        return QDir(dir_->path()).entryList({QStringLiteral("kirela-nagrania-*")}, QDir::Dirs | QDir::Hidden);
+    };
+    const QStringList ours = takesFolders();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KIRELA_CHILD_RECORDER"), hungSynthesis ? QStringLiteral("synth") : QStringLiteral("1"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    if (hungSynthesis)
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(QStringLiteral(KIRELA_SOURCE_DIR));
+    child.start(QStringLiteral(KIRELA_TEST_CHILD), {});
+    QVERIFY(child.waitForStarted(Wait));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("RECORDER OPEN"), Wait);
+    // This test's own recorder has one; the program's is the other.
+    QCOMPARE(takesFolders().size(), ours.size() + 1);
+    if (hungSynthesis)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, Wait);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+    QVERIFY(child.waitForFinished(Wait));
+    qInfo("ended %lld ms after the signal", qint64(clock.elapsed()));
+    // Ended by the signal, as without us; nothing left behind.
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(takesFolders(), ours);
+    if (hungSynthesis) {
+        QFile f(pidFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(::kill(pid_t(f.readAll().trimmed().toInt()), 0), -1);
+    }
+#endif
 }
 
 void TestRecorder::linkedSetFolderIsRefused()

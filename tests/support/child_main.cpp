@@ -9,6 +9,9 @@
 // Given one argument, it first opens the settings dialog from the menu,
 // prints "DIALOG OPEN", sets the dialog's folder text to the argument,
 // prints "FOLDER SET", closes the dialog and prints "DIALOG CLOSED".
+// With KIRELA_CHILD_RECORDER set, it opens the recorder from the menu
+// instead of leaving, prints "RECORDER OPEN" and waits; set to "synth", it
+// first types "ma" into the first row and presses "Głos syntetyczny".
 // Given "--kirela" first, the arguments after it are the program's own
 // command line, taken as the real binary takes it (a second folder prints
 // its line on standard error and ends with status 2).
@@ -17,11 +20,14 @@
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "platform/messages.h"
+#include "recorder/u_nagrywanie.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 
@@ -55,7 +61,19 @@ int main(int argc, char **argv)
         std::printf("TILES %s\n", testsupport::tileCaptions().join(QLatin1Char('|')).toUtf8().constData());
     }
     std::fflush(stdout);
-    if (argc > 1) {
+    if (qEnvironmentVariableIsSet("KIRELA_CHILD_RECORDER")) {
+        QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [] {
+                if (qEnvironmentVariable("KIRELA_CHILD_RECORDER") == QLatin1String("synth") && FNagrywanie) {
+                    FNagrywanie->rows[0].edit->setText(QStringLiteral("ma"));
+                    FNagrywanie->BSyntetyczny->click();
+                }
+                std::printf("RECORDER OPEN\n");
+                std::fflush(stdout);
+            });
+            FOperacje->NagrajZestaw->trigger();
+        });
+    } else if (argc > 1) {
         const QString folderText = QString::fromLocal8Bit(argv[1]);
         QTimer::singleShot(0, [folderText] {
             QTimer::singleShot(0, [folderText] {
