@@ -1,6 +1,7 @@
 #include "folder/sets.h"
 
 #include "folder/scan.h"
+#include "platform/file_io.h"
 #include "folder/system_path.h"
 
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace folder {
 
@@ -41,26 +40,9 @@ QList<QByteArray> subfolderBytes(const QString &folderPath)
     QList<QByteArray> out;
     if (folderPath.isEmpty())
         return out;
-    const QByteArray path = QFile::encodeName(folderPath);
-    if (path.contains('\0'))
-        return out;
-    DIR *dir = ::opendir(path.constData());
-    if (!dir)
-        return out;
-    const int fd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray raw(entry->d_name);
-        if (raw.startsWith('.'))
-            continue;
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            folder = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (folder)
-            out.append(raw);
-    }
-    ::closedir(dir);
+    platform::listFolder(
+        folderPath, [](const QByteArray &raw) { return !raw.startsWith('.'); },
+        [&out](const QByteArray &raw) { out.append(raw); }, platform::EntryKind::Folder);
     return out;
 }
 
@@ -292,9 +274,9 @@ QString folderIdentity(const QString &folderText)
     // A real path that is not UTF-8 reads with replacement marks, the same
     // for two names that differ only in those bytes.
     if (real.contains(QChar(QChar::ReplacementCharacter))) {
-        struct stat st;
-        if (::stat(QFile::encodeName(folderText).constData(), &st) == 0)
-            return real + QStringLiteral("#%1:%2").arg(st.st_dev).arg(st.st_ino);
+        const QString id = platform::fileIdentity(folderText);
+        if (!id.isEmpty())
+            return real + QLatin1Char('#') + id;
     }
     return real;
 }

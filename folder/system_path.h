@@ -4,7 +4,9 @@
 // can open. Qt writes every path back as UTF-8, so a path whose bytes are
 // not UTF-8 ("bad\xff\xfe", from an old archive) cannot be written as a
 // text at all: such a folder is opened once, by its bytes, and reached
-// through the process's own handle of it.
+// through the process's own handle of it. On Windows every name is
+// characters (UTF-16): its UTF-8 bytes are always text. One file per
+// system: system_path_unix.cpp and system_path_windows.cpp.
 
 #include <QByteArray>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "app/version.h"
 #include "folder/scan.h"
+#include "platform/file_io.h"
 #include "recorder/set_rules.h"
 
 #include <QDir>
@@ -313,14 +314,7 @@ Imported importSet(const QString &file, const QString &setsFolder, const Limits 
     // Into place in one step, never over a set that is there.
     const QString name = freeName(result.manifest.name, setsFolder);
     const QString target = QDir(setsFolder).filePath(name);
-#ifdef Q_OS_LINUX
-    const bool moved = ::renameat2(AT_FDCWD, QFile::encodeName(hidden.path()).constData(), AT_FDCWD,
-                                   QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0;
-#else
-    // Elsewhere a rename does not replace a folder that is there.
-    const bool moved = !QFileInfo::exists(target) && QDir().rename(hidden.path(), target);
-#endif
-    if (!moved)
+    if (!platform::renameNoReplace(hidden.path(), target))
         return fail(QStringLiteral("Nie można zapisać zestawu %1.").arg(quoted(name)));
     QFile::setPermissions(hidden.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup

@@ -53,7 +53,20 @@ private:
 // them) and that is a regular file or a link to one. Only a wanted name is
 // examined further; pipes, sockets, devices, folders and broken links are
 // only examined, never opened. False when the folder cannot be read.
+// `kind` says which entries are found: regular files (and links to one),
+// or folders (and links to one).
+enum class EntryKind { RegularFile, Folder };
 bool listFolder(const QString &path, const std::function<bool(const QByteArray &name)> &wanted,
-                const std::function<void(const QByteArray &name)> &found);
+                const std::function<void(const QByteArray &name)> &found,
+                EntryKind kind = EntryKind::RegularFile);
+
+// What tells the file or folder `path` apart from every other while it
+// exists ("device:inode", or on Windows the volume's and the file's
+// numbers); empty when it cannot be had.
+QString fileIdentity(const QString &path);
+
+// Renames `from` (a file or a folder) to `to` in one step, only when
+// nothing has the name `to`; false otherwise, and nothing is changed.
+bool renameNoReplace(const QString &from, const QString &to);
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,8 +84,22 @@ bool ReplacingFile::commit()
     return ok;
 }
 
+QString fileIdentity(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino);
+}
+
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                       QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0;
+}
+
 bool listFolder(const QString &path, const std::function<bool(const QByteArray &name)> &wanted,
-                const std::function<void(const QByteArray &name)> &found)
+                const std::function<void(const QByteArray &name)> &found, EntryKind kind)
 {
     const QByteArray name = QFile::encodeName(path);
     // A text with a NUL character names no folder; cut at the NUL it would
@@ -99,12 +114,14 @@ bool listFolder(const QString &path, const std::function<bool(const QByteArray &
         const QByteArray raw(e->d_name);
         if (!wanted(raw))
             continue;
-        bool regular = e->d_type == DT_REG;
+        const bool folders = kind == EntryKind::Folder;
+        bool match = e->d_type == (folders ? DT_DIR : DT_REG);
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st;
-            regular = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+            match = ::fstatat(fd, e->d_name, &st, 0) == 0
+                && (folders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
         }
-        if (regular)
+        if (match)
             found(raw);
     }
     ::closedir(dir);

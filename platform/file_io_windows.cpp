@@ -171,8 +171,34 @@ bool ReplacingFile::commit()
     return ok;
 }
 
+QString fileIdentity(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return QString();
+    const HANDLE h = ::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return QString();
+    BY_HANDLE_FILE_INFORMATION info {};
+    const bool ok = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    if (!ok)
+        return QString();
+    const quint64 index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return QStringLiteral("%1:%2").arg(info.dwVolumeSerialNumber).arg(index);
+}
+
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    if (from.isEmpty() || to.isEmpty() || from.contains(QChar(0)) || to.contains(QChar(0)))
+        return false;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
+    return ::MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0);
+}
+
 bool listFolder(const QString &path, const std::function<bool(const QByteArray &name)> &wanted,
-                const std::function<void(const QByteArray &name)> &found)
+                const std::function<void(const QByteArray &name)> &found, EntryKind kind)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         return false;
@@ -191,17 +217,22 @@ bool listFolder(const QString &path, const std::function<bool(const QByteArray &
         const QByteArray raw = QString::fromWCharArray(data.cFileName).toUtf8();
         if (!wanted(raw))
             continue;
-        bool regular = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            && !(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
+        const bool folders = kind == EntryKind::Folder;
+        bool regular = folders ? (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                               : !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                && !(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
         if (regular && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            // A link counts when it leads to a regular file; it is opened
-            // for its attributes only, never read.
+            // A link counts when it leads to what is looked for; it is
+            // opened for its attributes only, never read.
             const std::wstring file = folder + data.cFileName;
             const HANDLE h = ::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                            nullptr);
-            regular = isRegularHandle(h);
+            BY_HANDLE_FILE_INFORMATION info {};
+            regular = h != INVALID_HANDLE_VALUE && (folders ? ::GetFileInformationByHandle(h, &info)
+                        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                                                            : isRegularHandle(h));
             if (h != INVALID_HANDLE_VALUE)
                 ::CloseHandle(h);
         }

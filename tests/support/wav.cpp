@@ -7,10 +7,9 @@
 #include <QtEndian>
 
 #include "folder/system_path.h"
+#include "support/raw_folder.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -112,7 +111,7 @@ void writeRecordings(const QString &folder, const QStringList &names)
 
 BytesFolder::BytesFolder(const QByteArray &path, const QStringList &names) : path_(path)
 {
-    ::mkdir(path.constData(), 0755);
+    makeFolderByBytes(path);
     writeRecordings(folder::pathFromBytes(path), names);
 }
 
@@ -122,7 +121,7 @@ BytesFolder::~BytesFolder()
     const QDir inside(folder::pathFromBytes(path_));
     for (const QString &name : inside.entryList(QDir::Files | QDir::Hidden))
         QFile::remove(inside.filePath(name));
-    ::rmdir(path_.constData());
+    removeFolderByBytes(path_);
 }
 
 } // namespace testsupport
