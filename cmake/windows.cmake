@@ -28,9 +28,12 @@ set_property(SOURCE app/default_folder.cpp APPEND PROPERTY COMPILE_DEFINITIONS
 # helpers): the libraries it loads and Qt's plugins, so that each runs from
 # the build folder as it will run installed.
 set(_sdk ${KIRELA_WINDOWS_SDK})
+# Every library the SDK built (SDL2, libsndfile, libsamplerate, libarchive,
+# SQLite), Qt's three and the compiler's run-time libraries.
+file(GLOB _sdk_libraries ${_sdk}/bin/*.dll)
 set(KIRELA_WINDOWS_LIBRARIES
   ${_sdk}/qt/bin/Qt6Core.dll ${_sdk}/qt/bin/Qt6Gui.dll ${_sdk}/qt/bin/Qt6Widgets.dll
-  ${_sdk}/bin/SDL2.dll ${_sdk}/bin/libsndfile.dll ${_sdk}/bin/libsamplerate-0.dll
+  ${_sdk_libraries}
   ${_sdk}/runtime/libstdc++-6.dll ${_sdk}/runtime/libgcc_s_seh-1.dll
   ${_sdk}/runtime/libwinpthread-1.dll)
 set(KIRELA_WINDOWS_PLUGINS

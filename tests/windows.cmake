@@ -20,4 +20,8 @@ foreach(_folder ${_folders})
     file(COPY ${_sdk}/qt/plugins/${_plugin} DESTINATION ${_folder}/plugins/${_dir})
   endforeach()
   file(COPY ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf DESTINATION ${_folder})
+  # Qt's own Polish texts, as the installed program has them.
+  if(EXISTS /usr/share/qt6/translations/qtbase_pl.qm)
+    file(COPY /usr/share/qt6/translations/qtbase_pl.qm DESTINATION ${_folder}/translations)
+  endif()
 endforeach()
