@@ -14,9 +14,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#endif
 #include <memory>
 
 // libarchive is loaded when a set file is first written or read.

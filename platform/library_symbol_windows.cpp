@@ -7,7 +7,7 @@ namespace platform {
 
 const char *const SdlLibraryName = "SDL2.dll";
 const char *const SndfileLibraryName = "libsndfile.dll";
-const char *const ArchiveLibraryName = "archive.dll";
+const char *const ArchiveLibraryName = "libarchive.dll";
 
 void *openLibrary(const char *name)
 {

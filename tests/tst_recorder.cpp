@@ -852,6 +852,7 @@ void TestRecorder::hungSynthesizer()
 {
     QFETCH(bool, close);
 #ifndef Q_OS_UNIX
+    Q_UNUSED(close);
     QSKIP("the fake synthesiser is a shell script");
 #else
     // A fake espeak-ng that tells its process id and sleeps.
