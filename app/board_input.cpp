@@ -11,6 +11,7 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
@@ -218,8 +219,12 @@ bool BoardInput::handles(const QKeyEvent *key) const
     if (key->key() == Qt::Key_Escape)
         return frame_.shown();
     if (isEnter(key->key())) {
-        return (phase == Board::Phase::Tiles && frame_.shown()) || phase == Board::Phase::Open
-               || phase == Board::Phase::Summary;
+        // With the menu bar hidden (the child lock) its "Posłuchaj" takes
+        // no key: Enter is given to it here.
+        const bool listensHere = phase == Board::Phase::Tiles && board->step()->listens()
+                                 && !w_->menuBar()->isVisible();
+        return (phase == Board::Phase::Tiles && (frame_.shown() || listensHere))
+               || phase == Board::Phase::Open || phase == Board::Phase::Summary;
     }
     return false;
 }
@@ -259,7 +264,9 @@ void BoardInput::act(const QKeyEvent *key)
     default:
         if (key->isAutoRepeat())
             return;
-        if (board->phase() == Board::Phase::Tiles)
+        if (board->phase() == Board::Phase::Tiles && !frame_.shown())
+            board->PosluchajClick();
+        else if (board->phase() == Board::Phase::Tiles)
             board->P1MouseDown(board->tile(frame_.tile()), Qt::LeftButton);
         else if (board->phase() == Board::Phase::Open)
             board->PFullMouseDown(nullptr, Qt::LeftButton);

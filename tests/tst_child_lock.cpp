@@ -36,6 +36,7 @@ private slots:
     void keysThatWouldLeaveDoNothing();
     void adjustmentsWindowShowsAndReturnsTheValue();
     void practiceMenuItems();
+    void enterIsPosluchajUnderTheLock();
     void soundDelayAndLockFollowTheAdjustments_data();
     void soundDelayAndLockFollowTheAdjustments();
 };
@@ -241,6 +242,29 @@ void TestChildLock::practiceMenuItems()
     QVERIFY(FOperacje->board()->adjustments().kiosk);
     QTest::keyClicks(FOperacje, QStringLiteral("kirela"));
     QVERIFY(!FOperacje->board()->adjustments().kiosk);
+}
+
+void TestChildLock::enterIsPosluchajUnderTheLock()
+{
+    // The menu bar, and "Posłuchaj" on it, is hidden in the child lock;
+    // Enter still plays the sought syllable again.
+    testsupport::RecordingOutput sound;
+    platform::setSoundOutput(&sound);
+    {
+        Kiosk k;
+        QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+        Board *board = FOperacje->board();
+        FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger();
+        QVERIFY(board->callPending());
+        board->TimerOpozniaczTimer();
+        const qsizetype heard = sound.paths.size();
+        QVERIFY(heard > 0);
+        QVERIFY(!FOperacje->menuBar()->isVisible());
+        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Return);
+        QCOMPARE(sound.paths.size(), heard + 1);
+        QCOMPARE(board->phase(), Board::Phase::Tiles);
+    }
+    platform::setSoundOutput(nullptr);
 }
 
 void TestChildLock::soundDelayAndLockFollowTheAdjustments_data()
