@@ -130,7 +130,7 @@ void TestRecorderRules::setsFolder()
     const QString data = QDir::rootPath() + QStringLiteral("dane");
     qputenv(platform::UserDataVariable, QFile::encodeName(data));
     const QChar d = folder::Delimiter;
-    const QString sets = data + d + QStringLiteral("kirela") + d + QStringLiteral("Zestawy");
+    const QString sets = platform::nativePath(data) + d + QStringLiteral("kirela") + d + QStringLiteral("Zestawy");
     QCOMPARE(recorder::setsFolder(), sets);
     QCOMPARE(recorder::setFolder(QStringLiteral("Moje")), sets + d + QStringLiteral("Moje"));
     // An unusable variable is passed over for the system's own folder.

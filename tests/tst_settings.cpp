@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "app/startup.h"
 #include "app/u_operacje.h"
+#include "platform/paths.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
@@ -247,7 +248,7 @@ void TestSettings::defaultsEnableOkWithoutRecordings()
     // Cancel puts back the folder saved at the opening, which scans and
     // decides about OK again.
     QTest::mouseClick(FParametry->BAnuluj, Qt::LeftButton);
-    QCOMPARE(FParametry->DEKatalog->text(), dir(QStringLiteral("Zasoby/Zasoby_1")));
+    QCOMPARE(FParametry->DEKatalog->text(), platform::nativePath(dir(QStringLiteral("Zasoby/Zasoby_1"))));
     QCOMPARE(session_->log.messages.size(), 1);
     QVERIFY(FParametry->BOK->isEnabled());
     QVERIFY(okDuringMessage);
