@@ -280,6 +280,17 @@ void BoardInput::act(const QKeyEvent *key)
 bool BoardInput::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // A modal window over the board (the settings, "Dostosowanie…"): the
+    // scan rests under it and starts again at row 1 when it closes.
+    if (watched == w_ && type == QEvent::WindowBlocked) {
+        scan_->lock();
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched == w_ && type == QEvent::WindowUnblocked) {
+        if (w_->board()->phase() == Board::Phase::Tiles)
+            tilesLoaded();
+        return QObject::eventFilter(watched, event);
+    }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);

@@ -19,11 +19,13 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 class TestChildLock : public QObject {
@@ -236,6 +238,22 @@ void TestChildLock::practiceMenuItems()
     QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
     QCOMPARE(FOperacje->P1->caption(), QStringLiteral("BA"));
     QCOMPARE(input->scan()->state(), scan::SwitchScan::State::Tiles);
+
+    // A modal window over the board rests the scan; it starts again at
+    // row 1 once the window has closed.
+    QDialog dialog(FOperacje);
+    auto under = scan::SwitchScan::State::Off;
+    bool stepping = true;
+    QTimer::singleShot(0, &dialog, [&] {
+        under = input->scan()->state();
+        stepping = input->scan()->TimerSkan->isActive();
+        dialog.reject();
+    });
+    dialog.exec();
+    QCOMPARE(under, scan::SwitchScan::State::Locked);
+    QVERIFY(!stepping);
+    QCOMPARE(input->scan()->state(), scan::SwitchScan::State::Rows);
+    QCOMPARE(input->scan()->row(), 0);
 
     input->TrybDziecka->trigger();
     QVERIFY(ChildLock::of(FOperacje)->locked());
