@@ -137,6 +137,11 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
 
 TFNagrywanie::~TFNagrywanie()
 {
+    // QDialog hides the window after this body has run: a field that loses
+    // the focus then reports to a window that is no longer whole.
+    ENazwa->disconnect(this);
+    for (Row &r : rows)
+        r.edit->disconnect(this);
     // The background's threads are joined next: none waits on a helper.
     cancelSyntheses();
     platform::forgetAtTermination(termination_);
