@@ -1,0 +1,122 @@
+// The Windows files of platform/ and folder/: names with Polish letters
+// through the wide-character calls, the temporary copy in TEMP replacing
+// the old one (and a link planted in its place), the user's data folder.
+// Built for Windows only, and run there under wine.
+
+#include "folder/scan.h"
+#include "folder/sets.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "platform/tempcopy.h"
+#include "support/wav.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <windows.h>
+
+class TestWindowsPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void polishNamesAreListed();
+    void copyReplacesTheOldOne();
+    void plantedLinkIsReplacedNotFollowed();
+    void userSetsUnderAppData();
+};
+
+void TestWindowsPlatform::polishNamesAreListed()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Zasoby/Ćwiczenia"));
+    testsupport::writeRecordings(folder, {QStringLiteral("się.wav"), QStringLiteral("żó.wav"),
+                                          QStringLiteral("ba.WAV"), QStringLiteral(".ukryty.wav")});
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/katalog.wav")));
+    const QString native = platform::nativePath(folder);
+    QCOMPARE(folder::listRecordings(native),
+             (QStringList{QStringLiteral("ba.WAV"), QStringLiteral("się.wav"), QStringLiteral("żó.wav")}));
+    // The listing ends with the system's delimiter, as SyllableDir does.
+    QCOMPARE(folder::listingPath(native), native + QLatin1Char('\\'));
+    const int fd = platform::openForReading(native + QStringLiteral("\\się.wav"));
+    QVERIFY(fd >= 0);
+    std::int64_t size = 0;
+    QVERIFY(platform::regularFileSize(fd, &size));
+    QVERIFY(size > 44);
+    char head[4] = {};
+    QCOMPARE(platform::readAt(fd, head, 4, 0), std::int64_t(4));
+    QCOMPARE(QByteArray(head, 4), QByteArray("RIFF"));
+    QVERIFY(platform::closeFile(fd));
+}
+
+void TestWindowsPlatform::copyReplacesTheOldOne()
+{
+    QTemporaryDir dir;
+    const QString source = platform::nativePath(dir.filePath(QStringLiteral("się.wav")));
+    testsupport::writeRecordings(dir.path(), {QStringLiteral("się.wav")});
+    qputenv("TEMP", QFile::encodeName(platform::nativePath(dir.filePath(QStringLiteral("temp")))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("temp"))));
+    const QString dest = platform::tempCopyPath();
+    QCOMPARE(dest, platform::nativePath(dir.filePath(QStringLiteral("temp/kopia_ansii.xxx"))));
+    {
+        QFile old(dest);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("stara kopia");
+    }
+    {
+        // A second playback replaces the copy while the first one's
+        // descriptor is still open, as when a press comes during a sound.
+        platform::RecordingCopy first, second;
+        for (platform::RecordingCopy *copy : {&first, &second}) {
+            QCOMPARE(copy->begin(source, dest), platform::CopyStatus::Copied);
+            QVERIFY(copy->copyUpTo(copy->size()));
+            QVERIFY(copy->step(1 << 20));
+            QVERIFY(copy->done());
+        }
+    }
+    QFile a(source), b(dest);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+    // Nothing else is left in TEMP.
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("temp"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("kopia_ansii.xxx")});
+}
+
+void TestWindowsPlatform::plantedLinkIsReplacedNotFollowed()
+{
+    QTemporaryDir dir;
+    testsupport::writeRecordings(dir.path(), {QStringLiteral("ba.wav")});
+    const QString victim = platform::nativePath(dir.filePath(QStringLiteral("cudzy.txt")));
+    {
+        QFile f(victim);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("nie ruszać");
+    }
+    const QString dest = platform::nativePath(dir.filePath(QStringLiteral("kopia_ansii.xxx")));
+    if (!::CreateSymbolicLinkW(dest.toStdWString().c_str(), victim.toStdWString().c_str(), 0x2))
+        QSKIP("no symbolic links here");
+    platform::RecordingCopy copy;
+    QCOMPARE(copy.begin(platform::nativePath(dir.filePath(QStringLiteral("ba.wav"))), dest),
+             platform::CopyStatus::Copied);
+    QVERIFY(copy.copyUpTo(copy.size()));
+    QVERIFY(copy.step(1 << 20));
+    QVERIFY(copy.done());
+    QFile f(victim);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("nie ruszać"));
+    QVERIFY(!QFileInfo(dest).isSymLink());
+}
+
+void TestWindowsPlatform::userSetsUnderAppData()
+{
+    QTemporaryDir dir;
+    const QString appData = platform::nativePath(dir.path());
+    const QByteArray saved = qgetenv("APPDATA");
+    qputenv("APPDATA", QFile::encodeName(appData));
+    QCOMPARE(folder::userSetsFolder(), appData + QStringLiteral("\\kirela\\Zestawy"));
+    qputenv("APPDATA", saved);
+}
+
+QTEST_GUILESS_MAIN(TestWindowsPlatform)
+#include "tst_windows_platform.moc"
