@@ -311,11 +311,13 @@ Imported importSet(const QString &file, const QString &setsFolder, const Limits 
     // Into place in one step, never over a set that is there.
     const QString name = freeName(result.manifest.name, setsFolder);
     const QString target = QDir(setsFolder).filePath(name);
-    if (!platform::renameNoReplace(hidden.path(), target))
-        return fail(QStringLiteral("Nie można zapisać zestawu %1.").arg(quoted(name)));
+    // The mode of a set's folder (the hidden one is the owner's alone), given
+    // while it still has the hidden name.
     QFile::setPermissions(hidden.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    if (!platform::renameNoReplace(hidden.path(), target))
+        return fail(QStringLiteral("Nie można zapisać zestawu %1.").arg(quoted(name)));
     hidden.setAutoRemove(false);
     result.ok = true;
     result.folder = target;

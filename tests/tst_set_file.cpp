@@ -244,6 +244,9 @@ void TestSetFile::aGoodHandMadeFileIsTaken()
     QCOMPARE(::lstat(QFile::encodeName(imported.folder + QStringLiteral("/be.wav")).constData(), &info), 0);
     QVERIFY(S_ISREG(info.st_mode));
     QCOMPARE(readAll(imported.folder + QStringLiteral("/be.wav")), QByteArray("x"));
+    // The set's folder has a set's mode, not the hidden folder's.
+    QCOMPARE(::lstat(QFile::encodeName(imported.folder).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0755));
 }
 
 void TestSetFile::hostileFilesAreRefused_data()
