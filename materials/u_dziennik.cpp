@@ -372,8 +372,13 @@ void TFDziennik::BUsunClick()
                                  : QMessageBox::question(this, QStringLiteral("Kirela"), question) == QMessageBox::Yes;
     if (!yes)
         return;
-    bool removed = true;
-    keeper_->use([&](record::Store &store) { removed = !store.isOpen() || store.removeChild(child); });
+    // No record to open is nothing to remove; one that is there but cannot
+    // be opened still holds the child's rounds.
+    const QString file = keeper_->path();
+    bool removed = false;
+    keeper_->use([&](record::Store &store) {
+        removed = store.isOpen() ? store.removeChild(child) : !QFileInfo::exists(file);
+    });
     if (!removed) {
         showError(QStringLiteral("Nie można usunąć danych dziecka."));
         return;

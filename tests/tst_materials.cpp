@@ -77,6 +77,7 @@ private slots:
     void aHostileFileFromTheMenuIsRefusedWithAMessage();
     void withoutAChildARoundWritesNothingAnywhere();
     void aChosenChildsRoundsAreInTheWindow();
+    void aRecordThatCannotBeOpenedIsNotSaidToBeRemoved();
 };
 
 void TestMaterials::cleanup()
@@ -299,6 +300,35 @@ void TestMaterials::aChosenChildsRoundsAreInTheWindow()
     for (const QString &syllable : {QStringLiteral("ba"), QStringLiteral("be"), QStringLiteral("bi")})
         QVERIFY2(printed.contains(syllable), qPrintable(printed));
     platform::setSoundOutput(nullptr);
+    qunsetenv("XDG_DATA_HOME");
+}
+
+void TestMaterials::aRecordThatCannotBeOpenedIsNotSaidToBeRemoved()
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    testsupport::Session session({QStringLiteral("ba.wav")});
+    // A record that is there but cannot be read (not a database at all).
+    const QString path = data.filePath(QStringLiteral("kirela/dziennik.sqlite"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QByteArray junk(4096, 'x');
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(junk);
+    file.close();
+    materials::recordKeeper()->setChild(QStringLiteral("Ola"));
+    auto *window = new TFDziennik(materials::recordKeeper(), FOperacje);
+    window->refresh();
+    setConfirmHook([](const QString &) { return true; });
+    window->BUsunClick();
+    setConfirmHook(nullptr);
+    QCOMPARE(session.log.messages.size(), 1);
+    QCOMPARE(session.log.messages[0].text, QStringLiteral("Nie można usunąć danych dziecka."));
+    QCOMPARE(materials::recordKeeper()->child(), QStringLiteral("Ola"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), junk);
+    delete window;
+    session.closeWindows();
     qunsetenv("XDG_DATA_HOME");
 }
 
