@@ -85,6 +85,11 @@ void TestMaterials::cleanup()
     materials::setFileQuestionHook(nullptr);
     platform::setBrowserLookup(nullptr);
     platform::setProcessStarter(nullptr);
+    // Also after a test that failed half-way: the next one starts clean.
+    setConfirmHook(nullptr);
+    platform::setSoundOutput(nullptr);
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("TEMP");
 }
 
 void TestMaterials::printedCardsOpenInTheViewer()
