@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 class TestSynth : public QObject {
@@ -48,13 +50,23 @@ void TestSynth::hungSynthesizerIsKilled()
     qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
     QCOMPARE(recorder::synthProgram(), fake);
 
+    // The synthesis runs here; for a cancel, a watcher raises the flag once
+    // the synthesiser has told its id (it touches no Qt object).
     std::atomic<bool> stop{false};
-    recorder::Synthesis result;
-    std::thread worker([&] { result = recorder::synthesize(QStringLiteral("ma"), dir.path(), &stop, limitMs); });
-    QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, 30000);
-    if (cancel)
-        stop = true;
-    worker.join();
+    std::atomic<bool> done{false};
+    std::thread watcher;
+    if (cancel) {
+        watcher = std::thread([&stop, &done, file = QFile::encodeName(pidFile).toStdString()] {
+            std::error_code error;
+            while (!done && !(std::filesystem::exists(file, error) && std::filesystem::file_size(file, error) > 0))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stop = true;
+        });
+    }
+    const recorder::Synthesis result = recorder::synthesize(QStringLiteral("ma"), dir.path(), &stop, limitMs);
+    done = true;
+    if (watcher.joinable())
+        watcher.join();
     qputenv("PATH", path);
     QCOMPARE(int(result.outcome), outcome);
     QVERIFY(result.samples.empty());
