@@ -35,6 +35,11 @@ constexpr int FrameBytes = int(sizeof(float)) * WantedChannels;
 // a device is open and no request waits.
 constexpr std::chrono::milliseconds WatchEvery{50};
 
+// Silence written after a sound's last frame before the sound counts as
+// over and the device may close: the frames still on their way through the
+// sound server (its buffer beyond the device's) are heard first, not cut.
+constexpr int TailMilliseconds = 100;
+
 std::int64_t nsOf(Clock::time_point t)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -126,6 +131,9 @@ struct SdlSoundOutput::Impl {
     SoundJob *next = nullptr;
     bool started = false;
     bool endTold = false;
+    // Frames of silence still to be written after the sound's end before
+    // it counts as over; set when its last frame has been written.
+    std::int64_t tailLeft = -1;
 
     // Written before the device starts; read by the callback.
     int rate = 0;
@@ -249,7 +257,7 @@ struct SdlSoundOutput::Impl {
     void unlock() { device->unlock(); }
 
     // Under the device lock.
-    bool soundPending() const { return next || (playing && !playing->drained()); }
+    bool soundPending() const { return next || (playing && !endTold); }
 
     bool openDevice()
     {
@@ -314,6 +322,7 @@ struct SdlSoundOutput::Impl {
         next = nullptr;
         started = false;
         endTold = false;
+        tailLeft = -1;
         ended.store(false);
         sounding.store(false);
         onsetNs.store(-1);
@@ -493,6 +502,7 @@ void SDLCALL SdlSoundOutput::Impl::fill(void *userdata, Uint8 *stream, int len)
                 d->next = nullptr;
                 d->started = false;
                 d->endTold = false;
+                d->tailLeft = -1;
                 at = wait;
             }
         }
@@ -503,9 +513,16 @@ void SDLCALL SdlSoundOutput::Impl::fill(void *userdata, Uint8 *stream, int len)
                 d->onsetNs.store(nsOf(now) + at * 1000000000 / d->rate);
             }
             if (!d->endTold && d->playing->drained()) {
-                // The sound is over: the device may close.
-                d->endTold = true;
-                d->ended.store(true);
+                // Its last frame is written: once the tail of silence after
+                // it is written too, the sound is over and the device may
+                // close.
+                const std::int64_t silent = frames - at - n;
+                d->tailLeft = d->tailLeft < 0 ? std::int64_t(d->rate) * TailMilliseconds / 1000 - silent
+                                              : d->tailLeft - frames;
+                if (d->tailLeft <= 0) {
+                    d->endTold = true;
+                    d->ended.store(true);
+                }
             }
         }
         d->sounding.store(d->soundPending());

@@ -217,6 +217,7 @@ private slots:
     void preparedRequestGoesOnWhenTheDelayEnds();
     void preparedRequestTakenBackIsNeverHeard();
     void deviceThatStopsPullingIsGivenUp();
+    void soundHeardToItsEndBeforeTheDeviceCloses();
     void deviceLostIsGivenUp();
     void closingDoesNotWaitForADeviceThatWillNotAnswer_data();
     void closingDoesNotWaitForADeviceThatWillNotAnswer();
@@ -498,6 +499,37 @@ void TestSoundDevice::deviceThatStopsPullingIsGivenUp()
     QTest::qWait(200);
     QVERIFY(out.isOpen());
     QCOMPARE(out.alerts.load(), 1);
+}
+
+void TestSoundDevice::soundHeardToItsEndBeforeTheDeviceCloses()
+{
+    // Without a presentation the device closes after the sound; its last
+    // frames are still in the sound server's buffer when the callback has
+    // written them, so 100 ms of silence follow them first.
+    FakeSystem system;
+    CountingOutput out(system);
+    QVERIFY(playsAtOnce(out, system, recording_, copy_));
+    int silentAfter = -1;
+    for (int i = 0; i < 100 && silentAfter < 0; ++i) {
+        const std::vector<float> left = system.pull();
+        QVERIFY(!left.empty());
+        const auto end = std::find(left.begin(), left.end(), 0.0f);
+        if (end != left.end())
+            silentAfter = int(left.end() - end);
+    }
+    QVERIFY(silentAfter > 0);
+    // Less than the tail: the device stays open, however long the wait.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(firstSound(system.pull()) < 0);
+    QTest::qWait(200);
+    QVERIFY(out.isOpen());
+    QVERIFY(out.busy());
+    // The rest of the 4800 frames of silence: closed.
+    const int left = 4800 - silentAfter - 5 * Frames;
+    for (int pulled = 0; pulled < left; pulled += Frames)
+        QVERIFY(firstSound(system.pull()) < 0);
+    QTRY_VERIFY(!out.isOpen());
+    QCOMPARE(out.alerts.load(), 0);
 }
 
 void TestSoundDevice::deviceLostIsGivenUp()
