@@ -7,9 +7,12 @@
 // named, where the program has SDL speak PipeWire's own protocol.
 
 #include "platform/pulse_server.h"
+#include "platform/sound_capture.h"
 #include "support/wav.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,7 +21,10 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -81,6 +87,41 @@ bool heard(const QString &path)
             return true;
     }
     return false;
+}
+
+// A syllable as a microphone hears it: a burst of noise (the first 1024
+// frames at 48 kHz, a plosive) and a vowel after it.
+std::vector<float> spokenSyllable()
+{
+    std::vector<float> v;
+    std::minstd_rand rng(7);
+    for (int i = 0; i < 1024; ++i)
+        v.push_back(0.5f * float(int(rng() % 2001) - 1000) / 1000.0f);
+    for (int i = 0; i < 48000 * 3 / 10; ++i)
+        v.push_back(float(0.3 * std::sin(2 * M_PI * 220 * i / 48000.0) + 0.15 * std::sin(2 * M_PI * 660 * i / 48000.0)));
+    return v;
+}
+
+// Where the syllable begins in `take`: the first frame louder than its
+// noise, or -1.
+qsizetype onsetOf(const std::vector<float> &take)
+{
+    for (size_t i = 0; i < take.size(); ++i) {
+        if (std::fabs(take[i]) > 0.05f)
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+// How many of the syllable's first frames `take` holds, as they were, from
+// `at` on: the frames up to the first that differs by more than a little.
+int framesAsSpoken(const std::vector<float> &take, qsizetype at, const std::vector<float> &spoken)
+{
+    int n = 0;
+    while (at + n < qsizetype(take.size()) && size_t(n) < spoken.size()
+           && std::fabs(take[size_t(at + n)] - spoken[size_t(n)]) < 0.01f)
+        ++n;
+    return n;
 }
 
 // The server in its folder, stopped whatever the test's end.
@@ -182,6 +223,8 @@ private slots:
     void serverKilledAndStartedAgain();
     void pulseServerSaysWhichItIs_data();
     void pulseServerSaysWhichItIs();
+    void takeKeepsTheFirstFramesOfTheSpeech_data();
+    void takeKeepsTheFirstFramesOfTheSpeech();
 };
 
 void TestSoundServer::initTestCase()
@@ -320,6 +363,110 @@ void TestSoundServer::pulseServerSaysWhichItIs()
     for (const QString &key : env.keys())
         qputenv(qPrintable(key), env.value(key).toLocal8Bit());
     QCOMPARE(int(platform::askPulseServer(std::chrono::milliseconds(5000))), server);
+}
+
+void TestSoundServer::takeKeepsTheFirstFramesOfTheSpeech_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("PulseAudio, 0.6 s after the start") << QStringLiteral("pulseaudio") << 600;
+    QTest::newRow("PulseAudio, 1.2 s after the start") << QStringLiteral("pulseaudio") << 1200;
+    QTest::newRow("PipeWire, 0.6 s after the start") << QStringLiteral("pipewire") << 600;
+}
+
+void TestSoundServer::takeKeepsTheFirstFramesOfTheSpeech()
+{
+    // "Nagraj" starts the capture; the child speaks a little later, into
+    // the server's virtual microphone. The take holds the syllable from its
+    // first frame.
+    QFETCH(QString, kind);
+    QFETCH(int, delayMs);
+    const Result check = runServerTool({QStringLiteral("check"), kind});
+    if (check.status != 0)
+        QSKIP(qPrintable(kind + QStringLiteral(" is not installed: ") + check.out.trimmed()));
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    Server running(work.path() + QStringLiteral("/server"));
+    Result r = running.start(kind);
+    QVERIFY2(r.status == 0, qPrintable(r.out));
+
+    const std::vector<float> spoken = spokenSyllable();
+    QProcessEnvironment clientEnv = QProcessEnvironment::systemEnvironment();
+    clientEnv.insert(running.clientEnvironment());
+
+    // The capture in this process, with that server's environment.
+    const QProcessEnvironment env = running.clientEnvironment();
+    QHash<QString, QByteArray> saved;
+    for (const QString &key : env.keys() + QStringList{QStringLiteral("SDL_AUDIODRIVER")})
+        saved.insert(key, qgetenv(qPrintable(key)));
+    auto restore = qScopeGuard([&] {
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+            if (it.value().isNull())
+                qunsetenv(qPrintable(it.key()));
+            else
+                qputenv(qPrintable(it.key()), it.value());
+        }
+    });
+    for (const QString &key : env.keys())
+        qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+    qunsetenv("SDL_AUDIODRIVER");
+
+    // The child's voice is one stream into the microphone, connected
+    // before "Nagraj" and fed in real time, a tenth of a second ahead: first
+    // silence, the syllable `delayMs` after the start, silence again. (A
+    // stream that connects only as the syllable begins loses its first
+    // frames at PulseAudio's null sink, to every recorder of its monitor.)
+    QProcess speaker;
+    speaker.setProcessEnvironment(clientEnv);
+    speaker.start(QStringLiteral("pacat"), {QStringLiteral("-d"), QStringLiteral("kirela_mic"), QStringLiteral("--raw"),
+                                            QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
+                                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=50")});
+    QVERIFY(speaker.waitForStarted());
+    const qint64 startAtMs = 300;
+    const qint64 speechAtMs = startAtMs + delayMs;
+    const qint64 endMs = speechAtMs + qint64(spoken.size()) * 1000 / 48000 + 400;
+    QElapsedTimer voice;
+    voice.start();
+    qint64 written = 0;
+    auto feed = [&] {
+        const qint64 due = std::min<qint64>((voice.elapsed() + 100) * 48, endMs * 48);
+        std::vector<float> chunk;
+        for (; written < due; ++written) {
+            const qint64 k = written - speechAtMs * 48;
+            chunk.push_back(k >= 0 && k < qint64(spoken.size()) ? spoken[size_t(k)] : 0.0f);
+        }
+        if (!chunk.empty())
+            speaker.write(reinterpret_cast<const char *>(chunk.data()), qint64(chunk.size() * sizeof(float)));
+    };
+    platform::SoundCapture capture(48000, 48000 * 5);
+    QSignalSpy done(&capture, &platform::SoundCapture::finished);
+    while (voice.elapsed() < startAtMs) {
+        feed();
+        QTest::qWait(10);
+    }
+    QVERIFY(capture.start());
+    while (voice.elapsed() < endMs) {
+        feed();
+        QTest::qWait(10);
+    }
+    capture.stop();
+    speaker.closeWriteChannel();
+    QVERIFY(speaker.waitForFinished(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+    QCOMPARE(done[0][0].value<platform::SoundCapture::Outcome>(), platform::SoundCapture::Outcome::Recorded);
+    const auto take = done[0][1].value<std::vector<float>>();
+
+    const qsizetype takeAt = onsetOf(take);
+    const int inTake = takeAt < 0 ? 0 : framesAsSpoken(take, takeAt, spoken);
+    qInfo("take: %zu frames, the syllable from %.1f ms, %d of its %zu frames as spoken", take.size(),
+          takeAt * 1000.0 / 48000, inTake, spoken.size());
+    if (kind == QLatin1String("pulseaudio"))
+        QEXPECT_FAIL("", "SDL's capture at PulseAudio delivers nothing for the first second or more "
+                         "of a take (not found yet)", Abort);
+    QVERIFY2(takeAt >= 0, "nothing heard in the take");
+    // Spoken after the start, as the child does.
+    QVERIFY2(takeAt * 1000 / 48000 >= delayMs - 200, qPrintable(QString::number(takeAt)));
+    QCOMPARE(inTake, int(spoken.size()));
 }
 
 QTEST_GUILESS_MAIN(TestSoundServer)
