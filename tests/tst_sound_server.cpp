@@ -22,6 +22,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <random>
 #include <vector>
@@ -411,32 +413,54 @@ void TestSoundServer::takeKeepsTheFirstFramesOfTheSpeech()
         qputenv(qPrintable(key), env.value(key).toLocal8Bit());
     qunsetenv("SDL_AUDIODRIVER");
 
-    // The child's voice is one stream into the microphone, connected
-    // before "Nagraj" and fed in real time, a tenth of a second ahead: first
-    // silence, the syllable `delayMs` after the start, silence again. (A
-    // stream that connects only as the syllable begins loses its first
-    // frames at PulseAudio's null sink, to every recorder of its monitor.)
+    // The child's voice, fed in real time from before "Nagraj" on: silence,
+    // the syllable `delayMs` after the start, silence again. At PipeWire one
+    // stream into the microphone's sink, a tenth of a second ahead; at
+    // PulseAudio written into the pipe source's file, which keeps what
+    // nobody reads yet for a third of a second at most (the rest is
+    // dropped, as a microphone's sound is when nothing records).
+    const bool pipe = kind == QLatin1String("pulseaudio");
     QProcess speaker;
-    speaker.setProcessEnvironment(clientEnv);
-    speaker.start(QStringLiteral("pacat"), {QStringLiteral("-d"), QStringLiteral("kirela_mic"), QStringLiteral("--raw"),
-                                            QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
-                                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=50")});
-    QVERIFY(speaker.waitForStarted());
-    const qint64 startAtMs = 300;
+    int fifo = -1;
+    auto closeFifo = qScopeGuard([&] {
+        if (fifo >= 0)
+            ::close(fifo);
+    });
+    if (pipe) {
+        fifo = ::open(QFile::encodeName(work.path() + QStringLiteral("/server/mic.fifo")).constData(),
+                      O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY2(fifo >= 0, "the microphone's pipe cannot be opened");
+    } else {
+        speaker.setProcessEnvironment(clientEnv);
+        speaker.start(QStringLiteral("pacat"), {QStringLiteral("-d"), QStringLiteral("kirela_mic"), QStringLiteral("--raw"),
+                                                QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
+                                                QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=50")});
+        QVERIFY(speaker.waitForStarted());
+    }
+    // Long enough for PipeWire's new stream to be running.
+    const qint64 startAtMs = 1000;
     const qint64 speechAtMs = startAtMs + delayMs;
     const qint64 endMs = speechAtMs + qint64(spoken.size()) * 1000 / 48000 + 400;
     QElapsedTimer voice;
     voice.start();
     qint64 written = 0;
     auto feed = [&] {
-        const qint64 due = std::min<qint64>((voice.elapsed() + 100) * 48, endMs * 48);
+        const qint64 ahead = pipe ? 0 : 100;
+        const qint64 due = (voice.elapsed() + ahead) * 48;
         std::vector<float> chunk;
         for (; written < due; ++written) {
             const qint64 k = written - speechAtMs * 48;
             chunk.push_back(k >= 0 && k < qint64(spoken.size()) ? spoken[size_t(k)] : 0.0f);
         }
-        if (!chunk.empty())
-            speaker.write(reinterpret_cast<const char *>(chunk.data()), qint64(chunk.size() * sizeof(float)));
+        if (chunk.empty())
+            return;
+        const auto bytes = qint64(chunk.size() * sizeof(float));
+        if (pipe) {
+            // A full pipe drops the block whole: nothing is cut in the middle.
+            [[maybe_unused]] const ssize_t n = ::write(fifo, chunk.data(), size_t(bytes));
+        } else {
+            speaker.write(reinterpret_cast<const char *>(chunk.data()), bytes);
+        }
     };
     platform::SoundCapture capture(48000, 48000 * 5);
     QSignalSpy done(&capture, &platform::SoundCapture::finished);
@@ -449,10 +473,18 @@ void TestSoundServer::takeKeepsTheFirstFramesOfTheSpeech()
         feed();
         QTest::qWait(10);
     }
+    // The microphone goes on until the take is over, as a real one does.
     capture.stop();
-    speaker.closeWriteChannel();
-    QVERIFY(speaker.waitForFinished(10000));
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+    QDeadlineTimer ending(10000);
+    while (done.isEmpty() && !ending.hasExpired()) {
+        feed();
+        QTest::qWait(10);
+    }
+    if (!pipe) {
+        speaker.closeWriteChannel();
+        QVERIFY(speaker.waitForFinished(10000));
+    }
+    QCOMPARE(done.size(), 1);
     QCOMPARE(done[0][0].value<platform::SoundCapture::Outcome>(), platform::SoundCapture::Outcome::Recorded);
     const auto take = done[0][1].value<std::vector<float>>();
 
@@ -460,9 +492,6 @@ void TestSoundServer::takeKeepsTheFirstFramesOfTheSpeech()
     const int inTake = takeAt < 0 ? 0 : framesAsSpoken(take, takeAt, spoken);
     qInfo("take: %zu frames, the syllable from %.1f ms, %d of its %zu frames as spoken", take.size(),
           takeAt * 1000.0 / 48000, inTake, spoken.size());
-    if (kind == QLatin1String("pulseaudio"))
-        QEXPECT_FAIL("", "SDL's capture at PulseAudio delivers nothing for the first second or more "
-                         "of a take (not found yet)", Abort);
     QVERIFY2(takeAt >= 0, "nothing heard in the take");
     // Spoken after the start, as the child does.
     QVERIFY2(takeAt * 1000 / 48000 >= delayMs - 200, qPrintable(QString::number(takeAt)));
