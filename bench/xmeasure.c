@@ -23,12 +23,22 @@
  *       ("chosen="), Enter -> the syllable ("listen="), a press on the
  *       other tile -> the syllable again ("wrong="), the press on the
  *       sought one -> its sound ("found="), the return -> the next sought
- *       ("return="), the press that leaves the summary -> the first sought
+ *       ("back="), the press that leaves the summary -> the first sought
  *       of the next round ("summary="). Each round ends by choosing
  *       "Powtarzanie".
+ *   xmeasure soak [--cwd DIR] --sink FILE [--rounds N] -- PROGRAM...
+ *       the same board in "Wskazywanie": Enter N times, each time as soon
+ *       as the sound before is over; "whole=K gapped=G short=S unheard=U
+ *       of=N": the sounds that came whole (as long as the tone, no run of
+ *       zeros inside), with such a run, whole inside but shorter or longer,
+ *       and not at all.
+ *   xmeasure play --sink FILE [--rounds N] -- PLAYER [ARGS...]
+ *       runs PLAYER N times, one after another, and counts its sounds that
+ *       came whole the same way.
  *   xmeasure tone --sink FILE [--rounds N] -- PLAYER [ARGS...]
  *       hands a 250 ms tone to PLAYER's standard input (raw signed 16 bit,
- *       mono, 48 kHz, written in real time between stretches of silence)
+ *       mono, 48 kHz, written in real time, 10 ms ahead, between stretches
+ *       of silence)
  *       N times, and gives each time from the tone's first bytes written
  *       to its first sample in FILE ("tone="): what playing to the sink and
  *       recording it add.
@@ -74,6 +84,10 @@ enum { SETTLE_MS = 400, TIMEOUT_MS = 20000, LOCK_WAIT_MS = 3300 };
 /* The sink's recording: its rate, and how long after a sound's first
  * sample the fragments are still looked at. */
 enum { SINK_RATE = 48000, FOLLOW_MS = 80, PEAK_FRAMES = 240 };
+/* A sound is over after END_FRAMES zero frames; a run of GAP_FRAMES zeros
+ * inside it is a gap (a tone of the calls' board is never zero twice in a
+ * row). */
+enum { END_FRAMES = SINK_RATE / 20, GAP_FRAMES = 16 };
 
 static Display *dpy;
 static Window root;
@@ -139,7 +153,11 @@ static struct {
     double seen;         /* when the onset's fragment was seen */
     double best;         /* the earliest time the fragments give */
     int peak;            /* the largest sample in its first PEAK_FRAMES */
-} sink = {-1, -1, 0, 0, 0, -1, 0, 0, 0};
+    long long last;      /* its last frame not zero so far */
+    long long zeros;     /* zero frames in a row since then */
+    int gaps;            /* runs of GAP_FRAMES zeros or more inside it */
+    int over;            /* END_FRAMES zeros have followed it */
+} sink = {-1, -1, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0};
 
 static void sink_open(const char *path)
 {
@@ -181,7 +199,23 @@ static void sink_read(void)
                     sink.onset = i;
                     sink.seen = t;
                     sink.best = 1e300;
+                    sink.last = i;
+                    sink.zeros = 0;
+                    sink.gaps = 0;
+                    sink.over = 0;
                     break;
+                }
+            }
+        }
+        if (sink.onset >= 0 && !sink.over) {
+            for (long long i = sink.onset > first ? sink.onset : first; i < end && !sink.over; ++i) {
+                if (buf[i - first] != 0) {
+                    if (sink.zeros >= GAP_FRAMES)
+                        ++sink.gaps;
+                    sink.zeros = 0;
+                    sink.last = i;
+                } else if (++sink.zeros >= END_FRAMES) {
+                    sink.over = 1;
                 }
             }
         }
@@ -527,7 +561,7 @@ static void put(const char *name, double sound, double at)
 }
 
 /* The two recordings of the calls' board tell apart by their level. */
-enum { QUIET = 6000, LOUD = 18000, TONE_MS = 250 };
+enum { QUIET = 6000, LOUD = 18000, TONE_MS = 250, TONE_AHEAD_MS = 10 };
 
 static int loud(void)
 {
@@ -592,9 +626,40 @@ static void feed(int fd, const int16_t *samples, int frames, double *next)
     }
 }
 
+/* What became of a sound: whole (as long as the tone, no gap), with a
+ * gap inside, whole inside but of another length (cut at its end, say),
+ * or not heard at all. */
+enum heard { WHOLE, GAPPED, SHORT, UNHEARD };
+
+/* Waits for the armed sound to be over and tells what became of it;
+ * prints what it found when it did not come whole. */
+static enum heard sink_whole(double deadline)
+{
+    while (!(sink.onset >= 0 && sink.over) && now_ms() < deadline)
+        pump_ms(2);
+    sink.armed = 0;
+    const long long length = sink.last - sink.onset + 1;
+    const long long expected = (long long)SINK_RATE * TONE_MS / 1000;
+    const enum heard what = sink.onset < 0 || !sink.over ? UNHEARD
+        : sink.gaps > 0                                  ? GAPPED
+        : length != expected                             ? SHORT
+                                                         : WHOLE;
+    if (what != WHOLE)
+        fprintf(stderr, "xmeasure: a sound %s: %lld frames of %lld, %d gaps\n",
+                what == UNHEARD ? "not heard" : "not whole", sink.onset < 0 ? 0 : length, expected, sink.gaps);
+    return what;
+}
+
+/* Prints how many sounds came whole, gapped, short and not at all. */
+static void put_heard(const int counts[4], int of)
+{
+    printf("whole=%d gapped=%d short=%d unheard=%d of=%d\n", counts[WHOLE], counts[GAPPED], counts[SHORT],
+           counts[UNHEARD], of);
+}
+
 static void usage(void)
 {
-    fprintf(stderr, "usage: xmeasure start|press|calls|tone|firstmap [--cwd DIR] [--sound FILE] [--sink FILE] "
+    fprintf(stderr, "usage: xmeasure start|press|calls|soak|tone|play|firstmap [--cwd DIR] [--sound FILE] [--sink FILE] "
                     "[--idle S] [--presses N] [--rounds N] -- PROGRAM [ARGS...]\n"
                     "       xmeasure tonewav FILE AMPLITUDE\n");
     exit(2);
@@ -655,6 +720,22 @@ int main(int argc, char **argv)
     if (sink_file)
         sink_open(sink_file);
 
+    if (strcmp(mode, "play") == 0) {
+        if (!sink_file)
+            usage();
+        int counts[4] = {0, 0, 0, 0};
+        for (int r = 0; r < rounds; ++r) {
+            sink_arm();
+            child = spawn(NULL, program);
+            ++counts[sink_whole(now_ms() + 5000)];
+            int status;
+            waitpid(child, &status, 0);
+            child = 0;
+            pump_ms(100);
+        }
+        put_heard(counts, rounds);
+        return 0;
+    }
     if (strcmp(mode, "tone") == 0) {
         if (!sink_file)
             usage();
@@ -676,17 +757,21 @@ int main(int argc, char **argv)
         static int16_t tone[SINK_RATE];
         const int frames = SINK_RATE * TONE_MS / 1000;
         tone_samples(tone, frames, QUIET);
-        double next = now_ms();
-        /* The player's stream gets going first. */
+        /* Written TONE_AHEAD_MS ahead of real time, so that the player's
+         * stream never runs dry; the player's stream gets going first. */
+        double next = now_ms() - TONE_AHEAD_MS;
         feed(pipefd[1], NULL, SINK_RATE, &next);
         printf("tones");
-        for (int r = 0; r < rounds; ++r) {
+        /* The first tone only starts the stream: it is not counted. */
+        for (int r = 0; r <= rounds; ++r) {
             feed(pipefd[1], NULL, SINK_RATE * 2 / 5, &next);
             sink_arm();
             const double handed = next > now_ms() ? next : now_ms();
             feed(pipefd[1], tone, frames, &next);
             feed(pipefd[1], NULL, SINK_RATE / 5, &next);
-            put("tone", sink_wait(now_ms() + 2000), handed);
+            const double heard = sink_wait(now_ms() + 2000);
+            if (r > 0)
+                put("tone", heard, handed);
         }
         printf("\n");
         close(pipefd[1]);
@@ -764,7 +849,7 @@ int main(int argc, char **argv)
             sink_arm();
             at = now_ms();
             click();
-            put("return", sink_wait(at + 2500), at);
+            put("back", sink_wait(at + 2500), at);
             sought = loud();
             pump_ms(400);
 
@@ -782,6 +867,27 @@ int main(int argc, char **argv)
             pump_ms(400);
         }
         printf("\n");
+        struct rusage ru;
+        end_child(&ru);
+        return 0;
+    }
+    if (strcmp(mode, "soak") == 0) {
+        if (!sink_file)
+            usage();
+        press_at(px, py);
+        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+        pump_ms(300);
+        const double at = choose(1, 1);
+        sink_wait(at + 3000);
+        pump_ms(400);
+        int counts[4] = {0, 0, 0, 0};
+        for (int r = 0; r < rounds; ++r) {
+            sink_arm();
+            key(XK_Return);
+            ++counts[sink_whole(now_ms() + 3000)];
+            pump_ms(50);
+        }
+        put_heard(counts, rounds);
         struct rusage ru;
         end_child(&ru);
         return 0;
