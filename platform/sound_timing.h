@@ -48,10 +48,11 @@ inline constexpr DriverLatency DriverLatencies[] = {
     {"pulseaudio", PulseServer::Unknown, false, std::chrono::microseconds(7000)},
     // PipeWire's own driver calls back within the cycle that pulls the
     // buffer, a little after the cycle began on a busy machine, and the
-    // sound is placed from the time of the call: the buffer less 2 ms (the
-    // sink was reached 1 ms before the due time at the least with the whole
-    // buffer counted, in a run beside a build).
-    {"pipewire", PulseServer::Unknown, true, std::chrono::microseconds(-2000)},
+    // sound is placed from the time of the call: the buffer less 5 ms. With
+    // the buffer less 2 ms the first sample reached the null sink 2.5 to
+    // 2.8 ms before its due time (46 sounds, each timed by the sample itself
+    // within the sink's 5 ms fragments, bench/run).
+    {"pipewire", PulseServer::Unknown, true, std::chrono::microseconds(-5000)},
     {"alsa", PulseServer::Unknown, true, std::chrono::microseconds(0)},
     {"jack", PulseServer::Unknown, true, std::chrono::microseconds(0)},
     // These write at once: nothing is ahead of the callback.
