@@ -242,7 +242,8 @@ void BoardInput::act(const QKeyEvent *key)
     if (scan_->mode() != scan::Mode::Off) {
         if (!key->isAutoRepeat())
             scan_->press(key->key() == Qt::Key_Space ? scan::SwitchScan::Switch::Move
-                                                     : scan::SwitchScan::Switch::Choose);
+                                                     : scan::SwitchScan::Switch::Choose,
+                         qint64(key->timestamp()));
         return;
     }
     switch (key->key()) {

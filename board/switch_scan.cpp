@@ -193,15 +193,20 @@ void SwitchScan::TimerSkanTimer()
         step();
 }
 
-bool SwitchScan::press(Switch which)
+bool SwitchScan::press(Switch which, qint64 pressedAtMs)
 {
     if (mode_ == Mode::Off || state_ == State::Off || state_ == State::Locked)
         return false;
     const qint64 now = clock_();
-    if (pressedBefore_ && now - lastPress_ < DoubleHitMs)
+    // The window system's times when both presses have one and they run
+    // forwards (its clock may wrap); else the moments of handling.
+    const bool byEvent = pressedAtMs != 0 && lastPressedAt_ != 0 && pressedAtMs >= lastPressedAt_;
+    const qint64 gap = byEvent ? pressedAtMs - lastPressedAt_ : now - lastPress_;
+    if (pressedBefore_ && gap < DoubleHitMs)
         return false;
     pressedBefore_ = true;
     lastPress_ = now;
+    lastPressedAt_ = pressedAtMs;
     idleRounds_ = 0;
 
     const bool moves = mode_ == Mode::TwoSwitches && which == Switch::Move;

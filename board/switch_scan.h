@@ -84,8 +84,12 @@ public:
     // Scanning stops altogether (the mode is switched off, the window goes).
     void stop();
 
-    // A press of a switch. Returns whether it was acted upon.
-    bool press(Switch which);
+    // A press of a switch. Returns whether it was acted upon. `pressedAtMs`,
+    // when not 0, is the moment the switch was pressed by the window
+    // system's clock (a key event's own time): two presses that both carry
+    // one are a double hit by it, however late a busy program handles them;
+    // otherwise by the moments they are handled.
+    bool press(Switch which, qint64 pressedAtMs = 0);
 
     // The step timer (single shot, interval set at each step) and its
     // handler: the one-switch scan's next position.
@@ -135,6 +139,7 @@ private:
     int idleRounds_ = 0;
     Clock clock_;
     qint64 lastPress_ = 0;
+    qint64 lastPressedAt_ = 0; // the window system's time of it, or 0
     bool pressedBefore_ = false;
 };
 

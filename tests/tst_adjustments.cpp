@@ -46,10 +46,10 @@ struct Fixture {
         scan.setFilled(board(mask));
         scan.start();
     }
-    bool press(Switch which = Switch::Choose, qint64 after = 1000)
+    bool press(Switch which = Switch::Choose, qint64 after = 1000, qint64 pressedAtMs = 0)
     {
         now += after;
-        return scan.press(which);
+        return scan.press(which, pressedAtMs);
     }
     // The one-switch scan's next position, as its timer would give it.
     void tick()
@@ -87,6 +87,8 @@ private slots:
     void aRowsTilesWithoutAPressGoBackToTheRows();
     void aSecondPressWithin300msIsIgnored_data();
     void aSecondPressWithin300msIsIgnored();
+    void aDoubleHitIsTimedByThePressesOwnMoments_data();
+    void aDoubleHitIsTimedByThePressesOwnMoments();
     void theLockIgnoresPressesAndThenAPressReturns();
     void commandLineOptions_data();
     void commandLineOptions();
@@ -282,6 +284,34 @@ void TestAdjustments::aSecondPressWithin300msIsIgnored()
         QVERIFY(f.press(Switch::Choose, 300 - gap));
         QCOMPARE(f.chosen.size(), 1);
     }
+}
+
+void TestAdjustments::aDoubleHitIsTimedByThePressesOwnMoments_data()
+{
+    // Two presses with the window system's times `first` and `second` (0:
+    // none), handled `handledApart` ms apart.
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("second");
+    QTest::addColumn<int>("handledApart");
+    QTest::addColumn<bool>("actedOn");
+    QTest::newRow("pressed 450 ms apart, handled together") << qint64(5000) << qint64(5450) << 5 << true;
+    QTest::newRow("pressed 100 ms apart, handled late") << qint64(5000) << qint64(5100) << 800 << false;
+    QTest::newRow("pressed 300 ms apart") << qint64(5000) << qint64(5300) << 0 << true;
+    QTest::newRow("the second without a time: by handling") << qint64(5000) << qint64(0) << 800 << true;
+    QTest::newRow("the first without a time: by handling") << qint64(0) << qint64(5100) << 100 << false;
+    QTest::newRow("the clock wrapped: by handling") << qint64(5000) << qint64(20) << 800 << true;
+}
+
+void TestAdjustments::aDoubleHitIsTimedByThePressesOwnMoments()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, second);
+    QFETCH(int, handledApart);
+    QFETCH(bool, actedOn);
+    Fixture f(Mode::TwoSwitches);
+    QVERIFY(f.press(Switch::Choose, 1000, first)); // row 1
+    QCOMPARE(f.press(Switch::Choose, handledApart, second), actedOn);
+    QCOMPARE(f.chosen.size(), actedOn ? 1 : 0);
 }
 
 void TestAdjustments::theLockIgnoresPressesAndThenAPressReturns()

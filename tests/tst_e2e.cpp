@@ -251,6 +251,16 @@ public:
                                         QStringLiteral("1")});
     }
 
+    // A click on a menu's title in the menu bar, and the wait for the menu
+    // to show (one more window of `pid` on the screen) before any key goes
+    // to it.
+    bool openMenu(qint64 pid, const QPoint &title) const
+    {
+        const qsizetype before = windowsOf(pid).size();
+        click(title);
+        return waitFor([&] { return windowsOf(pid).size() > before; });
+    }
+
     void key(const QString &window, const QString &name) const
     {
         run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
@@ -416,6 +426,20 @@ struct Started {
     QString temp() const { return path(QStringLiteral("temp")); }
     QString copy() const { return temp() + QStringLiteral("/kopia_ansii.xxx"); }
     qint64 pid() const { return kirela.processId(); }
+
+    // Where tile `k`'s centre is on the screen: the board's layout for the
+    // screen, placed where the first tile's face begins on the board drawn
+    // (the first silver row in its column, just inside its bevel).
+    QPoint tileCentre(const XServer &display, int k) const
+    {
+        const BoardLayout layout = computeBoardLayout(display.size().width(), display.size().height());
+        const int column = area.left() + layout.tiles[0].center().x();
+        int face = area.top();
+        while (face < area.bottom() && (board.pixel(column, face) & 0xFFFFFF) != (Silver & 0xFFFFFF))
+            ++face;
+        const QPoint client(area.left(), face - layout.tiles[0].top() - 2);
+        return client + layout.tiles[std::size_t(k)].center();
+    }
 };
 
 // Starts the program of `run` on `display` with `extra` in its environment
@@ -941,20 +965,11 @@ void TestEndToEnd::findStepFromTheMenu()
     const QString copy = run.copy();
     const QRect area = run.area;
     const QImage board = run.board;
-    // Where the tiles lie: the first silver row in the first tile's column
-    // is its face, just inside its bevel.
-    const BoardLayout layout = computeBoardLayout(display_->size().width(), display_->size().height());
-    const int column = area.left() + layout.tiles[0].center().x();
-    int face = area.top();
-    while (face < area.bottom() && (board.pixel(column, face) & 0xFFFFFF) != (Silver & 0xFFFFFF))
-        ++face;
-    const QPoint client(area.left(), face - layout.tiles[0].top() - 2);
-    const auto tileAt = [&](int k) { return client + layout.tiles[std::size_t(k)].center(); };
+    const auto tileAt = [&](int k) { return run.tileCentre(*display_, k); };
 
     // "Ćwiczenie" on the menu bar, then its second item.
     QVERIFY(!QFileInfo::exists(copy));
-    display_->click(area.topLeft() + QPoint(212, 8));
-    QThread::msleep(300);
+    QVERIFY(display_->openMenu(run.pid(), area.topLeft() + QPoint(212, 8)));
     display_->key(QStringLiteral("Down"));
     display_->key(QStringLiteral("Down"));
     display_->key(QStringLiteral("Return"));
@@ -997,44 +1012,19 @@ void TestEndToEnd::wordBuiltFromTheMenu()
     // "Składanie" chosen from the menu on the bundled default set: the word
     // played is read from the temporary copy, its syllables are pressed in
     // order, and the word is presented over the whole window.
-    QTemporaryDir work;
-    const QString folder = work.path() + QStringLiteral("/Zasoby/Zasoby_1");
-    copyRecordings(folder);
+    Started run;
+    const QString folder = run.path(QStringLiteral("Zasoby/Zasoby_1"));
     copyRecordings(folder + QStringLiteral("/wyrazy"), QStringLiteral("Zasoby_1/wyrazy"));
-    const QString temp = work.path() + QStringLiteral("/temp");
-    const QString copy = temp + QStringLiteral("/kopia_ansii.xxx");
-    QDir().mkpath(temp);
-    QProcess kirela;
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
-    env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), work.path() + QStringLiteral("/audio.raw"));
-    env.insert(QStringLiteral("TEMP"), temp);
-    QVERIFY(display_->launch(kirela, work.path(), env));
-    const qint64 pid = kirela.processId();
-
-    QString window;
-    QVERIFY(waitFor([&] {
-        window = display_->findWindow(pid, [](const QString &n) { return n == Caption || n == QLatin1String("Kirela"); });
-        return !window.isEmpty();
-    }));
-    const QRect area = display_->settledGeometryOf(window, !windowManager().isEmpty());
-    QVERIFY(!area.isEmpty());
-    QImage board;
-    QVERIFY(waitFor([&] {
-        board = display_->screenshot();
-        return countColour(board, area, Silver) > 100000;
-    }));
-    const BoardLayout layout = computeBoardLayout(display_->size().width(), display_->size().height());
-    const int column = area.left() + layout.tiles[0].center().x();
-    int face = area.top();
-    while (face < area.bottom() && (board.pixel(column, face) & 0xFFFFFF) != (Silver & 0xFFFFFF))
-        ++face;
-    const QPoint client(area.left(), face - layout.tiles[0].top() - 2);
-    const auto tileAt = [&](int k) { return client + layout.tiles[std::size_t(k)].center(); };
+    const QString failed = start(*display_, run);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QProcess &kirela = run.kirela;
+    const QString copy = run.copy();
+    const QRect area = run.area;
+    const QImage board = run.board;
+    const auto tileAt = [&](int k) { return run.tileCentre(*display_, k); };
 
     // "Ćwiczenie" on the menu bar, then its fourth item.
-    display_->click(area.topLeft() + QPoint(212, 8));
-    QThread::msleep(300);
+    QVERIFY(display_->openMenu(run.pid(), area.topLeft() + QPoint(212, 8)));
     for (int i = 0; i < 4; ++i)
         display_->key(QStringLiteral("Down"));
     display_->key(QStringLiteral("Return"));
@@ -1095,8 +1085,7 @@ void TestEndToEnd::recorderMakesASet()
     const QImage board = run.board;
 
     // The menu "Zestawy", its item before the last ("Inny katalog…").
-    display_->click(area.topLeft() + QPoint(zestawyTitleX(display_->screenshot(), area), 10));
-    QThread::msleep(300);
+    QVERIFY(display_->openMenu(pid, area.topLeft() + QPoint(zestawyTitleX(display_->screenshot(), area), 10)));
     display_->key(QStringLiteral("Up"));
     display_->key(QStringLiteral("Up"));
     display_->key(QStringLiteral("Return"));

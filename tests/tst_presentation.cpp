@@ -711,9 +711,17 @@ void TestPresentation::findRoundWithSwitches()
     BoardAdjustments fit;
     fit.switches = one ? scan::Mode::OneSwitch : scan::Mode::TwoSwitches;
     adjustBoard(FOperacje, fit);
+    // A switch interface's key, a second after the last by the window
+    // system's clock as by the scan's.
     const auto press = [&](Qt::Key key) {
         now += 1000;
-        QTest::keyClick(FOperacje->windowHandle(), key);
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : FOperacje;
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, text);
+            event.setTimestamp(ulong(now));
+            QApplication::sendEvent(target, &event);
+        }
     };
     // One switch: both keys choose, the scan moves by itself; two: Space
     // moves, Enter chooses.
