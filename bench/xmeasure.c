@@ -18,8 +18,8 @@
  *       presses more follow, each giving its sound ("sound=" again).
  *   xmeasure calls [--cwd DIR] --sink FILE [--rounds N] -- PROGRAM...
  *       the board of two recordings (a quiet one on the first tile, a loud
- *       one on the second) in "Wskazywanie", chosen from the menu by the
- *       keyboard, N rounds: the step chosen -> the sought syllable
+ *       one on the second) in "Wskazywanie", chosen from the menu (a click
+ *       on its title, then the keyboard), N rounds: the step chosen -> the sought syllable
  *       ("chosen="), Enter -> the syllable ("listen="), a press on the
  *       other tile -> the syllable again ("wrong="), the press on the
  *       sought one -> its sound ("found="), the return -> the next sought
@@ -515,21 +515,23 @@ static void key(KeySym sym)
     XFlush(dpy);
 }
 
-/* Chooses item `item` (0 = the first) of the menu bar's third menu,
- * "Ćwiczenie", by the keyboard: Alt to the bar, right twice, down into the
- * menu. Returns the time of the Return that chooses it; the sink is armed
- * just before it when `arm` is set. */
+/* Where the title of the menu bar's third menu, "Ćwiczenie", lies on the
+ * screen: set once the window is there. The board takes the arrow keys for
+ * its tiles, so the menu is opened by a click on its title (the place the
+ * title has in the window under the bench's Xvfb and fonts). */
+static int menu_x, menu_y;
+enum { MENU_TITLE_X = 207, MENU_TITLE_Y = 8 };
+
+/* Chooses item `item` (0 = the first) of "Ćwiczenie": a click on its
+ * title, then down to the item. Returns the time of the Return that
+ * chooses it; the sink is armed just before it when `arm` is set. */
 static double choose(int item, int arm)
 {
-    key(XK_Alt_L);
-    pump_ms(150);
-    key(XK_Right);
+    press_at(menu_x, menu_y);
     pump_ms(60);
-    key(XK_Right);
-    pump_ms(60);
-    key(XK_Down);
-    pump_ms(200);
-    for (int i = 0; i < item; ++i) {
+    click();
+    pump_ms(300);
+    for (int i = 0; i <= item; ++i) {
         key(XK_Down);
         pump_ms(60);
     }
@@ -819,6 +821,8 @@ int main(int argc, char **argv)
     XTranslateCoordinates(dpy, w, root, 0, 0, &wx, &wy, &dummy);
     const int px = wx + wa.width / 6, py = wy + wa.height / 4;
     const int qx = wx + wa.width / 2;
+    menu_x = wx + MENU_TITLE_X;
+    menu_y = wy + MENU_TITLE_Y;
 
     if (strcmp(mode, "calls") == 0) {
         if (!sink_file)
