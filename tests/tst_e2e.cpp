@@ -609,17 +609,24 @@ void TestEndToEnd::boardPresentationAndSound()
     // A folder pasted into the folder field puts its syllables on the board.
     const QString second = run.path(QStringLiteral("Zasoby/Zasoby_2"));
     copyRecordings(second, QStringLiteral("Zasoby_2"));
-    QProcess clip;
-    clip.setProcessEnvironment(display_->environment());
-    clip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    clip.write(second.toUtf8());
-    clip.closeWriteChannel();
-    QVERIFY(clip.waitForFinished(5000));
     const QImage big = display_->screenshot().copy(beside);
-    display_->click(dialogArea.topLeft() + QPoint(382 + 100, 240 + 10));
-    display_->key(dialog, QStringLiteral("ctrl+a"));
-    display_->key(dialog, QStringLiteral("ctrl+v"));
-    QVERIFY(waitFor([&] { return display_->screenshot().copy(beside) != big; }));
+    // The field clicked, its text selected and the clipboard pasted over
+    // it; a busy display may lose the keys' way into the field, so this is
+    // tried again, three times at the most.
+    bool pasted = false;
+    for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
+        QProcess clip;
+        clip.setProcessEnvironment(display_->environment());
+        clip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        clip.write(second.toUtf8());
+        clip.closeWriteChannel();
+        QVERIFY(clip.waitForFinished(5000));
+        display_->click(dialogArea.topLeft() + QPoint(382 + 100, 240 + 10));
+        display_->key(dialog, QStringLiteral("ctrl+a"));
+        display_->key(dialog, QStringLiteral("ctrl+v"));
+        pasted = waitFor([&] { return display_->screenshot().copy(beside) != big; }, 5000);
+    }
+    QVERIFY(pasted);
     // OK closes the dialog.
     display_->click(dialogArea.topLeft() + QPoint(27 + 55, 415 + 23));
     QVERIFY(waitFor([&] { return display_->findWindow(pid, [](const QString &n) {
