@@ -53,15 +53,6 @@ private:
     QString symbol_;
 };
 
-QTimer *makeTimer(QObject *owner, const char *name, int interval, Qt::TimerType type)
-{
-    auto *t = new QTimer(owner);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setInterval(interval);
-    t->setTimerType(type);
-    return t;
-}
-
 } // namespace
 
 TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOperacje)
@@ -119,7 +110,10 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     BReplay->setAccessibleName(QStringLiteral("Odtwórz ponownie"));
     BReplay->installEventFilter(new IconFitter(BReplay, QStringLiteral(":/kirela/replay.png")));
 
-    TimerBelka = makeTimer(this, "TimerBelka", 5000, Qt::CoarseTimer);
+    TimerBelka = new QTimer(this);
+    TimerBelka->setObjectName(QStringLiteral("TimerBelka"));
+    TimerBelka->setInterval(5000);
+    TimerBelka->setTimerType(Qt::CoarseTimer);
     connect(TimerBelka, &QTimer::timeout, this, &TFOperacje::TimerBelkaTimer);
 
     // The board and the input it takes: every press goes to it, and it

@@ -4,6 +4,7 @@
 
 #include "board/practice.h"
 #include "board/recording.h"
+#include "support/scripted.h"
 #include "support/wav.h"
 
 #include <QDir>
@@ -16,22 +17,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace {
-
-// Draws `script` first, then the highest number allowed, which keeps every
-// item in its place.
-practice::RandomSource scripted(QList<int> script)
-{
-    auto left = std::make_shared<QList<int>>(std::move(script));
-    return [left](int bound) {
-        if (left->isEmpty())
-            return bound - 1;
-        const int r = left->takeFirst();
-        return r < bound ? r : bound - 1;
-    };
-}
-
-} // namespace
+using testsupport::scripted;
 
 class TestPractice : public QObject {
     Q_OBJECT

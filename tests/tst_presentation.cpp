@@ -15,7 +15,9 @@
 #include "board/u_pudlo.h"
 #include "platform/pointer.h"
 #include "settings/u_parametry.h"
+#include "support/board_steps.h"
 #include "support/fixture.h"
+#include "support/scripted.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -38,6 +40,8 @@
 
 using testsupport::centreOf;
 using testsupport::pressAt;
+using testsupport::scripted;
+using testsupport::tick;
 
 namespace {
 
@@ -150,32 +154,11 @@ public:
     void cancelPrepared() override { ++cancels; }
 };
 
-// The step's menu item, by its one-letter name in the tables.
-QAction *stepItem(const QString &letter)
-{
-    return FOperacje->stepAction(letter == QLatin1String("W")   ? QStringLiteral("Wskazywanie")
-                                 : letter == QLatin1String("C") ? QStringLiteral("Czytanie")
-                                                                : QStringLiteral("Powtarzanie"));
-}
-
-QString stepLetter()
-{
-    const QString title = FOperacje->board()->step()->title();
-    return title == QLatin1String("Powtarzanie") ? QStringLiteral("P") : title.left(1);
-}
-
 // The round of "Wskazywanie".
 const practice::Round &findRound()
 {
     return static_cast<WskazywanieStep *>(FOperacje->board()->stepNamed(QStringLiteral("Wskazywanie")))
         ->round();
-}
-
-// Calls `timer`'s handler as the event loop would: only while it runs.
-void tick(QTimer *timer, const std::function<void()> &handler)
-{
-    if (timer->isActive())
-        handler();
 }
 
 // A folder of tiny recordings, each of its own length, so that a playback
@@ -188,26 +171,6 @@ void writeDistinctRecordings(const QString &folder, const QStringList &names)
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(testsupport::tinyWav(int(80 + 10 * i)));
     }
-}
-
-// Draws `script` first, then the highest number allowed, which keeps every
-// item in its place.
-practice::RandomSource scripted(QList<int> script)
-{
-    auto left = std::make_shared<QList<int>>(std::move(script));
-    return [left](int bound) {
-        if (left->isEmpty())
-            return bound - 1;
-        const int r = left->takeFirst();
-        return r < bound ? r : bound - 1;
-    };
-}
-
-// The touch screen the tables' fingers are on.
-QPointingDevice *touchScreen()
-{
-    static QPointingDevice *const screen = QTest::createTouchDevice();
-    return screen;
 }
 
 } // namespace
@@ -241,18 +204,14 @@ private slots:
     void lockedMenuDrawnAsItemByItem();
 
 private:
-    // Does one step of a table, as a person or the event loop would.
-    void run(const QString &step);
-
     HeardOutput sound_;
     std::unique_ptr<testsupport::Session> session_;
-    // The fingers on the screen in a table's steps, by their ids.
-    QMap<int, QPoint> fingers_;
+    // The tables' steps, done on the session's windows.
+    std::unique_ptr<testsupport::BoardSteps> steps_;
 };
 
 void TestPresentation::init()
 {
-    fingers_.clear();
     const QStringList recordings{QStringLiteral("ba.wav"), QStringLiteral("ma.WAV"),
                                  QStringLiteral("źle.wav")};
     session_ = std::make_unique<testsupport::Session>(
@@ -267,6 +226,7 @@ void TestPresentation::init()
     showMainWindow();
     FOperacje->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(FOperacje));
+    steps_ = std::make_unique<testsupport::BoardSteps>(session_->path(), &sound_);
 }
 
 void TestPresentation::cleanup()
@@ -366,113 +326,6 @@ void TestPresentation::cycle_data()
         << QStringList{locked, locked, open, board, locked, open, board, board};
 }
 
-void TestPresentation::run(const QString &step)
-{
-    const QStringList w = step.split(QLatin1Char(' '));
-    const QString &what = w[0];
-    Board *b = FOperacje->board();
-    const auto button = [&](int at) {
-        const QString name = w.value(at);
-        return name == QLatin1String("right")    ? Qt::RightButton
-            : name == QLatin1String("middle") ? Qt::MiddleButton
-                                               : Qt::LeftButton;
-    };
-    if (what == QLatin1String("tile")) {
-        const QPoint at = centreOf(FOperacje->tiles()[w[1].toInt() - 1]);
-        if (w.value(2) == QLatin1String("double"))
-            QTest::mouseDClick(FOperacje->windowHandle(), Qt::LeftButton, {}, at);
-        else
-            pressAt(at, button(2));
-    } else if (what == QLatin1String("full")) {
-        pressAt(centreOf(FOperacje->PFull), button(1));
-    } else if (what == QLatin1String("summary")) {
-        pressAt(centreOf(b->PBrawo), button(1));
-    } else if (what == QLatin1String("replay")) {
-        QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
-    } else if (what == QLatin1String("space")) {
-        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
-    } else if (what == QLatin1String("enter")) {
-        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Return);
-    } else if (what == QLatin1String("posluchaj")) {
-        FOperacje->Posluchaj->trigger();
-    } else if (what == QLatin1String("voiceOff")) {
-        FParametry->CBNoGlos->setChecked(true);
-    } else if (what == QLatin1String("noReplayButton")) {
-        FParametry->CBReplay->setChecked(false);
-    } else if (what == QLatin1String("step")) {
-        stepItem(w[1])->trigger();
-        QCOMPARE(stepLetter(), w[1]);
-    } else if (what == QLatin1String("folder")) {
-        // As the settings dialog's folder field reports a new folder.
-        FParametry->DEKatalog->setText(session_->path() + QStringLiteral("/Zasoby/") + w[1]);
-    } else if (what == QLatin1String("closed")) {
-        b->DialogClosed();
-    } else if (what == QLatin1String("heard")) {
-        QCOMPARE(sound_.paths.size(), w[1].toInt());
-    } else if (what == QLatin1String("key")) {
-        const std::pair<const char *, Qt::Key> keys[] = {
-            {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},         {"Left", Qt::Key_Left},
-            {"Right", Qt::Key_Right}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter},
-            {"Escape", Qt::Key_Escape}, {"W", Qt::Key_W},       {"Space", Qt::Key_Space}};
-        for (const auto &[name, key] : keys) {
-            if (w[1] == QLatin1String(name))
-                QTest::keyClick(FOperacje->windowHandle(), key);
-        }
-    } else if (what == QLatin1String("framed")) {
-        // The framed tile is the one a screen reader is told has the focus.
-        const int framed = w[1].toInt() - 1;
-        QCOMPARE(BoardInput::of(FOperacje)->frame().tile(), framed);
-        for (int k = 0; k < 9; ++k) {
-            CaptionPanel *t = FOperacje->tiles()[k];
-            QCOMPARE(t->mark() == CaptionPanel::Mark::Focused, k == framed);
-            QCOMPARE(bool(QAccessible::queryAccessibleInterface(t)->state().focused), k == framed);
-        }
-    } else if (what == QLatin1String("presented")) {
-        // "-": the tiles, P1's caption in the case they show.
-        if (w[1] == QLatin1String("-"))
-            QCOMPARE(FOperacje->P1->caption(), QStringLiteral("BA"));
-        else
-            QCOMPARE(FOperacje->PFull->caption(), w[1]);
-    } else if (what == QLatin1String("touch") || what == QLatin1String("second")) {
-        const int id = int(fingers_.size());
-        const QPoint at = w[1] == QLatin1String("full") ? centreOf(FOperacje->PFull)
-                                                        : centreOf(FOperacje->tiles()[w[2].toInt() - 1]);
-        auto touch = QTest::touchEvent(FOperacje->windowHandle(), touchScreen());
-        for (auto f = fingers_.cbegin(); f != fingers_.cend(); ++f)
-            touch.stationary(f.key());
-        touch.press(id, at, FOperacje->windowHandle());
-        touch.commit();
-        fingers_.insert(id, at);
-    } else if (what == QLatin1String("lift")) {
-        auto touch = QTest::touchEvent(FOperacje->windowHandle(), touchScreen());
-        for (auto f = fingers_.cbegin(); f != fingers_.cend(); ++f)
-            touch.release(f.key(), f.value(), FOperacje->windowHandle());
-        touch.commit();
-        fingers_.clear();
-        QCoreApplication::processEvents();
-    } else {
-        // The timers, ticked only while they run.
-        const std::pair<const char *, std::pair<QTimer *, void (Board::*)()>> ticks[] = {
-            {"tick1", {b->Timer1, &Board::Timer1Timer}},
-            {"tickReplay", {b->TimerBReplay, &Board::TimerBReplayTimer}},
-            {"tickDelay", {b->TimerOpozniacz, &Board::TimerOpozniaczTimer}},
-            {"tickWrong", {b->TimerPomylka, &Board::TimerPomylkaTimer}},
-            {"tickBrawo", {b->TimerBrawo, &Board::TimerBrawoTimer}}};
-        for (const auto &[name, timer] : ticks) {
-            if (what == QLatin1String(name)) {
-                tick(timer.first, [b, handler = timer.second] { (b->*handler)(); });
-                return;
-            }
-        }
-        // The call is heard through the sound delay, as a press's sound.
-        if (what == QLatin1String("tickCall")) {
-            if (b->callPending())
-                tick(b->TimerOpozniacz, [b] { b->TimerOpozniaczTimer(); });
-            return;
-        }
-        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-    }
-}
 
 void TestPresentation::cycle()
 {
@@ -482,7 +335,7 @@ void TestPresentation::cycle()
     const int countBefore = platform::cursorCount();
 
     for (int i = 0; i < steps.size(); ++i) {
-        run(steps[i]);
+        steps_->run(steps[i]);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(snapshot(), states[i]);
@@ -546,7 +399,7 @@ QString findSnapshot(QStringList &heard)
     heard.clear();
     const auto runs = [](QTimer *t) { return t->isActive() ? "R" : "S"; };
     return QStringLiteral("step=%1 view=%2 sought=%3 dim=%4 heard=%5 call=%6 wrong=%7 brawo=%8 menu=%9")
-        .arg(stepLetter(), view, sought < 0 ? QStringLiteral("-") : b->savedCaption(sought), dimmed, said,
+        .arg(testsupport::BoardSteps::stepLetter(), view, sought < 0 ? QStringLiteral("-") : b->savedCaption(sought), dimmed, said,
              QLatin1String(b->callPending() ? "R" : "S"), QLatin1String(runs(b->TimerPomylka)),
              QLatin1String(runs(b->TimerBrawo)),
              w->MenuCwiczenie->menuAction()->isEnabled() ? QStringLiteral("E") : QStringLiteral("D"));
@@ -677,7 +530,7 @@ void TestPresentation::findStep()
     const int countBefore = platform::cursorCount();
 
     for (int i = 0; i < steps.size(); ++i) {
-        run(steps[i]);
+        steps_->run(steps[i]);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(findSnapshot(sound_.heard), states[i]);

@@ -10,7 +10,9 @@
 #include "board/summary_panel.h"
 #include "platform/pointer.h"
 #include "settings/u_parametry.h"
+#include "support/board_steps.h"
 #include "support/fixture.h"
+#include "support/scripted.h"
 #include "support/wav.h"
 
 #include <QAccessible>
@@ -28,6 +30,7 @@
 
 using testsupport::centreOf;
 using testsupport::pressAt;
+using testsupport::scripted;
 
 namespace {
 
@@ -41,25 +44,6 @@ public:
         RecordingOutput::playRecording(recording, copyPath);
     }
 };
-
-// Draws `script` first, then the highest number allowed, which keeps every
-// item in its place.
-practice::RandomSource scripted(QList<int> script)
-{
-    auto left = std::make_shared<QList<int>>(std::move(script));
-    return [left](int bound) {
-        if (left->isEmpty())
-            return bound - 1;
-        const int r = left->takeFirst();
-        return r < bound ? r : bound - 1;
-    };
-}
-
-void tick(QTimer *timer, const std::function<void()> &handler)
-{
-    if (timer->isActive())
-        handler();
-}
 
 SkladanieStep *buildingStep()
 {
@@ -122,7 +106,6 @@ private slots:
     void mixedTiles();
 
 private:
-    void run(const QString &step);
 
     HeardOutput sound_;
     std::unique_ptr<testsupport::Session> session_;
@@ -166,44 +149,6 @@ void TestWordBuilding::cleanup()
     session_.reset();
 }
 
-void TestWordBuilding::run(const QString &step)
-{
-    const QStringList w = step.split(QLatin1Char(' '));
-    const QString &what = w[0];
-    Board *b = FOperacje->board();
-    if (what == QLatin1String("tile")) {
-        pressAt(centreOf(FOperacje->tiles()[std::size_t(w[1].toInt() - 1)]));
-    } else if (what == QLatin1String("full")) {
-        pressAt(centreOf(FOperacje->PFull));
-    } else if (what == QLatin1String("summary")) {
-        pressAt(centreOf(b->PBrawo));
-    } else if (what == QLatin1String("replay")) {
-        QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
-    } else if (what == QLatin1String("space")) {
-        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Space);
-    } else if (what == QLatin1String("enter")) {
-        QTest::keyClick(FOperacje->windowHandle(), Qt::Key_Return);
-    } else if (what == QLatin1String("posluchaj")) {
-        FOperacje->Posluchaj->trigger();
-    } else if (what == QLatin1String("step")) {
-        FOperacje->stepAction(w[1])->trigger();
-    } else if (what == QLatin1String("tickCall")) {
-        if (b->callPending())
-            tick(b->TimerOpozniacz, [b] { b->TimerOpozniaczTimer(); });
-    } else if (what == QLatin1String("tickDelay")) {
-        tick(b->TimerOpozniacz, [b] { b->TimerOpozniaczTimer(); });
-    } else if (what == QLatin1String("tick1")) {
-        tick(b->Timer1, [b] { b->Timer1Timer(); });
-    } else if (what == QLatin1String("tickReplay")) {
-        tick(b->TimerBReplay, [b] { b->TimerBReplayTimer(); });
-    } else if (what == QLatin1String("tickWrong")) {
-        tick(b->TimerPomylka, [b] { b->TimerPomylkaTimer(); });
-    } else if (what == QLatin1String("tickBrawo")) {
-        tick(b->TimerBrawo, [b] { b->TimerBrawoTimer(); });
-    } else {
-        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-    }
-}
 
 void TestWordBuilding::building_data()
 {
@@ -285,7 +230,7 @@ void TestWordBuilding::building()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, states);
     for (int i = 0; i < steps.size(); ++i) {
-        run(steps[i]);
+        testsupport::BoardSteps(session_->path(), &sound_).run(steps[i]);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(look(sound_), states[i]);
