@@ -182,8 +182,11 @@ bool Board::Choose(Step *step)
         emit stepChanged(step_);
         return false;
     }
+    const bool kept = step_->keepsDevice();
     step_->deactivate();
     step_ = step;
+    if (kept && !step_->keepsDevice())
+        Player->Release();
     step_->activate();
     emit stepChanged(step_);
     return true;
@@ -312,7 +315,9 @@ void Board::PFullMouseDown(QObject *, Qt::MouseButton)
     if (phase_ != Phase::Open)
         return;
     enterPhase(Phase::Tiles);
-    Player->Release();
+    // A step that keeps the device open keeps it through the return.
+    if (!step_->keepsDevice())
+        Player->Release();
     step_->boardBack();
 }
 
@@ -403,6 +408,8 @@ void Board::TimerPomylkaTimer()
     if (phase_ != Phase::Dimmed)
         return;
     undim();
+    if (std::exchange(repeatPending_, false))
+        Player->PlayDue();
     step_->dimEnded();
 }
 
@@ -516,7 +523,7 @@ void Board::playRecording(const QString &path, bool delayed)
     Player->Play();
 }
 
-void Board::dim(int k)
+void Board::dim(int k, const QString &repeat)
 {
     if (phase_ != Phase::Tiles)
         return;
@@ -527,6 +534,12 @@ void Board::dim(int k)
     t->setFace(DimmedFace);
     t->setFontColour(DimmedLetters);
     enterPhase(Phase::Dimmed);
+    if (!settings_.voiceOff && !repeat.isEmpty()) {
+        repeatPending_ = true;
+        Player->FileName = repeat;
+        Player->HoldDevice = step_->keepsDevice();
+        Player->PlayDueAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(TimerPomylka->interval()));
+    }
 }
 
 void Board::undim()
@@ -550,7 +563,7 @@ void Board::startCall(const QString &recording)
     TimerOpozniacz->stop();
     Player->FileName = recording;
     Player->Delayed = true;
-    Player->HoldDevice = false;
+    Player->HoldDevice = step_->keepsDevice();
     Player->Play();
 }
 
@@ -578,6 +591,8 @@ void Board::showSummary(const QString &title, const QString &line)
 void Board::settle()
 {
     stopCall();
+    if (std::exchange(repeatPending_, false))
+        Player->Cancel();
     if (phase_ == Phase::Dimmed)
         undim();
     else if (phase_ == Phase::Summary)

@@ -135,8 +135,9 @@ public:
     void playRecording(const QString &path, bool delayed);
     bool voiceOff() const { return settings_.voiceOff; }
     // Dims tile `k` for TimerPomylka's while (the phase Dimmed); then the
-    // step's dimEnded().
-    void dim(int k);
+    // step's dimEnded(). `repeat`, when given, is heard as the dimming
+    // ends, prepared ahead like a delayed sound so that it is on time.
+    void dim(int k, const QString &repeat = QString());
     // The call: `recording` is heard the sound delay after this moment, on
     // the board, unless stopped first (a press, another step, a folder).
     // Nothing with the voice off or no recording.
@@ -198,6 +199,7 @@ private:
     // Decided as the lock ends, kept through a replay's lock.
     bool replayShown_ = false;
     bool callPending_ = false;
+    bool repeatPending_ = false;
     int dimmed_ = -1;
     bool mixTiles_ = false;
     // A text presented without a tile, and its recording.

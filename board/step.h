@@ -47,6 +47,10 @@ public:
     virtual bool alwaysReplay() const { return false; }
     // The presentation is over and the board is back.
     virtual void boardBack() {}
+    // Whether the audio device stays open while the step is in use (it
+    // plays sounds at once on request: "Posłuchaj", the word or syllable
+    // again), rather than closing after each sound.
+    virtual bool keepsDevice() const { return false; }
 
     // Whether "Posłuchaj" (and Enter) belongs to the step; listen() is
     // that command.

@@ -103,7 +103,8 @@ void SkladanieStep::tilePressed(int k)
         return;
     case practice::WordRound::Answer::Wrong:
         board_.stopCall();
-        board_.dim(k);
+        // The word again as the dimming ends.
+        board_.dim(k, recording);
         return;
     case practice::WordRound::Answer::Built:
         board_.stopCall();
@@ -117,11 +118,6 @@ void SkladanieStep::tilePressed(int k)
         board_.presentText(text, recording);
         return;
     }
-}
-
-void SkladanieStep::dimEnded()
-{
-    playSought();
 }
 
 void SkladanieStep::listen()

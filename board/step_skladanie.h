@@ -31,7 +31,7 @@ public:
     void boardBack() override;
     bool listens() const override { return true; }
     void listen() override;
-    void dimEnded() override;
+    bool keepsDevice() const override { return true; }
     void summaryEnded() override;
     void tilesLoaded() override;
     void dialogClosed() override;

@@ -54,16 +54,14 @@ void WskazywanieStep::tilePressed(int k)
         board_.stopCall();
         board_.present(k);
         return;
-    case practice::Round::Answer::Wrong:
+    case practice::Round::Answer::Wrong: {
         board_.stopCall();
-        board_.dim(k);
+        // The sought syllable again as the dimming ends.
+        const int sought = round_.sought();
+        board_.dim(k, sought < 0 ? QString() : board_.recordingOf(board_.savedCaption(sought)));
         return;
     }
-}
-
-void WskazywanieStep::dimEnded()
-{
-    playSought();
+    }
 }
 
 void WskazywanieStep::listen()

@@ -62,7 +62,22 @@ void TSoundPlayer::Play()
 void TSoundPlayer::PlayNow()
 {
     AfterFrame();
+    dueWaiting_ = false;
     playAt({}, true);
+}
+
+void TSoundPlayer::PlayDueAt(Clock::time_point due)
+{
+    const bool releasing = !HoldDevice && Pending == Waiting::Release;
+    if (releasing)
+        Pending = Waiting::Nothing;
+    AfterFrame();
+    releaseAfter_ = releasing;
+    holds_ = HoldDevice;
+    delay_->stop();
+    Due = due;
+    dueWaiting_ = true;
+    waitForFrame(Waiting::Prepare);
 }
 
 void TSoundPlayer::AfterFrame()
@@ -87,6 +102,7 @@ void TSoundPlayer::AfterFrame()
 void TSoundPlayer::PlayDue()
 {
     AfterFrame();
+    dueWaiting_ = false;
     // The timer's handler called ahead of time (as tests do) plays at once.
     playAt(std::min(Due, Clock::now()), false);
 }
@@ -99,9 +115,10 @@ void TSoundPlayer::Release()
 
 void TSoundPlayer::Cancel()
 {
-    if (!delay_->isActive())
+    if (!delay_->isActive() && !dueWaiting_)
         return;
     delay_->stop();
+    dueWaiting_ = false;
     if (Pending == Waiting::Prepare) {
         // Nothing was asked of the output yet but a release, perhaps.
         Pending = Waiting::Nothing;

@@ -63,8 +63,12 @@ public:
     // The board is back: the audio device closes once the sound has ended,
     // asked for by AfterFrame.
     void Release();
-    // The delayed sound is not wanted any more: the delay stops and the
-    // sound it prepared is not heard.
+    // FileName prepared, as a delayed sound is, to be heard at `due`, whose
+    // moment another timer keeps (a dimmed tile's end): that timer's end
+    // calls PlayDue. The sound delay does not run.
+    void PlayDueAt(std::chrono::steady_clock::time_point due);
+    // The delayed sound (or the one due by PlayDueAt) is not wanted any
+    // more: the delay stops and the sound it prepared is not heard.
     void Cancel();
 
 private:
@@ -75,5 +79,7 @@ private:
     bool holds_ = true;
     // A release put off until the delayed sound has been prepared.
     bool releaseAfter_ = false;
+    // A sound due by PlayDueAt waits for its timer.
+    bool dueWaiting_ = false;
     bool frameOut_ = false;
 };

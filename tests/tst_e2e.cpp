@@ -1002,8 +1002,12 @@ void TestEndToEnd::findStepFromTheMenu()
         if (countColour(dimmed, wrongTile, qRgb(150, 150, 150)) > 5000)
             dimmed.copy(area).save(shots_ + QStringLiteral("/wskazywanie-wrong.png"));
     }
+    // The repeat is prepared at once (its copy made), and heard as the tile
+    // is no longer dimmed.
     QVERIFY(waitFor([&] { return QFileInfo(copy).lastModified() > firstCall; }, 5000));
     QCOMPARE(recordingIn(folder, copy), sought);
+    const QRect wrongFace(tileAt(wrong) - QPoint(60, 60), QSize(120, 120));
+    QVERIFY(waitFor([&] { return countColour(display_->screenshot(), wrongFace, Silver) > 5000; }, 5000));
     QVERIFY(countColour(display_->screenshot(), area, Silver) > 100000);
 
     // The right tile: its syllable over the whole window.

@@ -738,11 +738,20 @@ void TestPresentation::findStepTimings()
     act([] { FOperacje->stepAction(QStringLiteral("Wskazywanie"))->trigger(); });
     QVERIFY(c->callPending());
     QCOMPARE(dueAfterAct(QStringLiteral("ba")), QString());
-    // A wrong press takes the call back; the syllable follows the dimming
-    // at once.
-    pressAt(centreOf(FOperacje->P2), Qt::LeftButton);
+    // A wrong press takes the call back; the syllable is prepared at once,
+    // due as the dimming ends, and heard then.
+    before = Clock::now();
+    c->P1MouseDown(FOperacje->P2, Qt::LeftButton);
+    const Clock::time_point afterWrong = Clock::now();
     QVERIFY(!c->callPending());
     QCOMPARE(sound_.cancels, 1);
+    c->TimerFrameWaitTimer();
+    QVERIFY(!sound_.prepared.isEmpty());
+    const auto [repeated, repeatDue] = sound_.prepared.takeLast();
+    QCOMPARE(repeated, QStringLiteral("ba"));
+    const auto dimming = std::chrono::milliseconds(c->TimerPomylka->interval());
+    QVERIFY(repeatDue >= before + dimming && repeatDue <= afterWrong + dimming);
+    QVERIFY(sound_.heard.isEmpty());
     c->TimerPomylkaTimer();
     QCOMPARE(sound_.heard, QStringList{QStringLiteral("ba")});
     // The right one: its own sound after the delay, then the call after
@@ -755,12 +764,11 @@ void TestPresentation::findStepTimings()
     // The handler itself: a press through the window system would let the
     // board's frame come before the next check.
     act([c] { c->PFullMouseDown(FOperacje->PFull, Qt::LeftButton); });
-    // The presentation's device is let go once the call has been prepared
-    // (after the board's frame), so the call's sound keeps it open.
-    QCOMPARE(sound_.releases, releases);
+    // "Wskazywanie" keeps the device open through the return, so that
+    // "Posłuchaj" and the repeats sound at once.
     QCOMPARE(dueAfterAct(QStringLiteral("ma")), QString());
-    QCOMPARE(sound_.releases, releases + 1);
-    QVERIFY(!sound_.held);
+    QCOMPARE(sound_.releases, releases);
+    QVERIFY(sound_.held);
     for (CaptionPanel *tile : {FOperacje->P2, FOperacje->P3}) {
         pressAt(centreOf(tile), Qt::LeftButton);
         c->Timer1Timer();
@@ -776,6 +784,12 @@ void TestPresentation::findStepTimings()
     QVERIFY(!c->callPending());
     QCOMPARE(sound_.heard.last(), QStringLiteral("ba"));
     QCOMPARE(sound_.alerts, 0);
+    // Another step lets the device go, after the board's frame.
+    QCOMPARE(sound_.releases, releases);
+    FOperacje->stepAction(QStringLiteral("Powtarzanie"))->trigger();
+    c->TimerFrameWaitTimer();
+    QCOMPARE(sound_.releases, releases + 1);
+    QVERIFY(!sound_.held);
 }
 
 void TestPresentation::pressOnEmptyTile()
