@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "materials/record_store.h"
+
 #include "app/version.h"
 #include "folder/system_path.h"
 
@@ -141,6 +143,18 @@ QString childFor(const QStringList &arguments)
         if (arguments[i] == QLatin1String("--child"))
             return arguments[i + 1];
     return QString();
+}
+
+QString childError(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--child"));
+    if (at < 0)
+        return QString();
+    const QString problem = at + 1 < arguments.size() ? record::childNameProblem(arguments[at + 1])
+                                                      : record::childNameProblem(QString());
+    if (problem.isEmpty())
+        return QString();
+    return QStringLiteral("Kirela: --child – ") + problem + QStringLiteral(" (kirela --help)\n");
 }
 
 Request requestFor(const QStringList &arguments)

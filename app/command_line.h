@@ -69,6 +69,9 @@ QString jobUsageMessage();
 
 // The child named by "--child NAME", empty when not given.
 QString childFor(const QStringList &arguments);
+// The line printed on standard error when "--child" has no value, or a
+// name the record would not take; empty when it is fine or not given.
+QString childError(const QStringList &arguments);
 
 // The display the program would use, from its command line and its
 // environment (see platform/display.h).

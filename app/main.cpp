@@ -31,6 +31,11 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (const QString wrongChild = cli::childError(arguments); !wrongChild.isEmpty()) {
+        std::fputs(wrongChild.toUtf8().constData(), stderr);
+        return 2;
+    }
+
     // Jobs that need no board.
     const cli::Job job = cli::jobFor(arguments, QDir::currentPath());
     if (job.wrong) {

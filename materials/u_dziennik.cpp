@@ -109,6 +109,14 @@ void RecordKeeper::flush()
         writer_->flush();
 }
 
+int RecordKeeper::failures()
+{
+    if (!writer_)
+        return 0;
+    writer_->flush();
+    return writer_->failures();
+}
+
 void RecordKeeper::use(const std::function<void(record::Store &)> &work)
 {
     if (writer_) {
@@ -289,8 +297,17 @@ void TFDziennik::refresh()
             shares = store.shares(child);
         });
     }
-    LStan->setText(child.isEmpty() ? QStringLiteral("Bez zapisu: rundy nie są nigdzie zapisywane.")
-                                   : QStringLiteral("Rundy ćwiczeń „Wskazywanie” i „Składanie” są zapisywane w dzienniku: %1.").arg(child));
+    const int lost = keeper_->failures();
+    if (lost > 0) {
+        // Said plainly rather than shown as a record that is kept.
+        LStan->setText(QStringLiteral("Rund niezapisanych w dzienniku: %1. Sprawdź miejsce na dysku i prawa do "
+                                      "zapisu w %2.")
+                           .arg(lost)
+                           .arg(QFileInfo(keeper_->path()).path()));
+    } else {
+        LStan->setText(child.isEmpty() ? QStringLiteral("Bez zapisu: rundy nie są nigdzie zapisywane.")
+                                       : QStringLiteral("Rundy ćwiczeń „Wskazywanie” i „Składanie” są zapisywane w dzienniku: %1.").arg(child));
+    }
     TSesje->setRowCount(int(sessions.size()));
     for (int i = 0; i < sessions.size(); ++i) {
         const record::Session &s = sessions[i];

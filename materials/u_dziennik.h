@@ -45,6 +45,9 @@ public:
     // while there is a writer, else here with a connection of its own. The
     // store is closed when there is no file yet; none is made.
     void use(const std::function<void(record::Store &)> &work);
+    // Rounds handed over that could not be written (a full disk, a folder
+    // that refuses the file), once they have been tried.
+    int failures();
 
 signals:
     void childChanged(const QString &child);

@@ -103,6 +103,8 @@ private slots:
     void jobsFromTheCommandLine_data();
     void jobsFromTheCommandLine();
     void childFromTheCommandLine();
+    void childsNameOnTheCommandLineIsChecked_data();
+    void childsNameOnTheCommandLineIsChecked();
     void pdfHoldsEverySyllableInBothCasesWithItsFont();
     void pdfPageShowsNineCardsBetweenCutLines();
     void aFolderWithoutRecordingsPrintsNothing();
@@ -254,6 +256,30 @@ void TestCards::childFromTheCommandLine()
     QCOMPARE(cli::folderArguments(arguments), QStringList{QStringLiteral("zestaw")});
     QVERIFY(!cli::startFor(arguments, QStringLiteral("/praca")).tooMany);
     QCOMPARE(cli::childFor({QStringLiteral("zestaw")}), QString());
+}
+
+void TestCards::childsNameOnTheCommandLineIsChecked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a name") << QStringList{"--child", "Zuzia"} << QString();
+    QTest::newRow("not given") << QStringList{"zestaw"} << QString();
+    QTest::newRow("no value") << QStringList{"--child"}
+                              << QStringLiteral("Kirela: --child – Podaj imię dziecka. (kirela --help)\n");
+    QTest::newRow("blank") << QStringList{"--child", "  "}
+                           << QStringLiteral("Kirela: --child – Podaj imię dziecka. (kirela --help)\n");
+    QTest::newRow("too long") << QStringList{"--child", QString(65, QLatin1Char('a'))}
+                              << QStringLiteral("Kirela: --child – Imię może mieć najwyżej 64 znaki. (kirela --help)\n");
+    QTest::newRow("a control character")
+        << QStringList{"--child", QStringLiteral("Ola\x01")}
+        << QStringLiteral("Kirela: --child – Imię zawiera niedozwolony znak. (kirela --help)\n");
+}
+
+void TestCards::childsNameOnTheCommandLineIsChecked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QCOMPARE(cli::childError(arguments), error);
 }
 
 void TestCards::pdfHoldsEverySyllableInBothCasesWithItsFont()

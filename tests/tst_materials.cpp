@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,6 +79,7 @@ private slots:
     void withoutAChildARoundWritesNothingAnywhere();
     void aChosenChildsRoundsAreInTheWindow();
     void aRecordThatCannotBeOpenedIsNotSaidToBeRemoved();
+    void roundsThatCouldNotBeWrittenAreSaid();
 };
 
 void TestMaterials::cleanup()
@@ -333,6 +335,29 @@ void TestMaterials::aRecordThatCannotBeOpenedIsNotSaidToBeRemoved()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), junk);
     delete window;
+    session.closeWindows();
+    qunsetenv("XDG_DATA_HOME");
+}
+
+void TestMaterials::roundsThatCouldNotBeWrittenAreSaid()
+{
+    // The record's folder is taken by a file: no round can be written.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    QFile blocker(data.filePath(QStringLiteral("kirela")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    testsupport::Session session({QStringLiteral("ba.wav")});
+    materials::recordKeeper()->setChild(QStringLiteral("Ola"));
+    auto *window = new TFDziennik(materials::recordKeeper(), FOperacje);
+    window->refresh();
+    QVERIFY(window->LStan->text().startsWith(QStringLiteral("Rundy ćwiczeń")));
+    materials::recordKeeper()->roundEnded(QStringLiteral("Wskazywanie"), {{QStringLiteral("ba"), true, 0}});
+    window->refresh();
+    QVERIFY2(window->LStan->text().startsWith(QStringLiteral("Rund niezapisanych w dzienniku: 1.")),
+             qPrintable(window->LStan->text()));
+    delete window;
+    materials::recordKeeper()->setChild(QString());
     session.closeWindows();
     qunsetenv("XDG_DATA_HOME");
 }
