@@ -213,17 +213,6 @@ bool RecordingCopy::step(std::int64_t bytes)
     return true;
 }
 
-bool RecordingCopy::copyUpTo(std::int64_t upTo, const std::atomic<bool> *cancel)
-{
-    while (!done_ && copied_ < upTo) {
-        if (cancel && cancel->load(std::memory_order_relaxed))
-            return false;
-        if (!step(std::min<std::int64_t>(std::max<std::int64_t>(upTo - copied_, 64 * 1024), 1 << 20)))
-            return false;
-    }
-    return status_ == CopyStatus::Copied;
-}
-
 bool RecordingCopy::fail(CopyStatus why)
 {
     status_ = why;
