@@ -122,6 +122,8 @@ Board::Board(const BoardView &view, QObject *parent)
 
     PBrawo = new SummaryPanel(view_.clientArea);
     PBrawo->setObjectName(QStringLiteral("PBrawo"));
+    // Named before its first round: its lines name it once it shows.
+    PBrawo->setAccessibleName(QStringLiteral("Podsumowanie rundy"));
     PBrawo->hide();
     PBrawo->setOnPress([this] { PBrawoMouseDown(); });
 

@@ -110,6 +110,7 @@ TFParametry::TFParametry(QWidget *parent) : QDialog(parent), ui(new Ui::TFParame
     Label2 = ui->Label2;
     LCount = ui->LCount;
     ListBox1 = ui->ListBox1;
+    ListBox1->setAccessibleName(QStringLiteral("Nagrania w katalogu"));
 
     // A title bar without any button; the frame stays resizable and the
     // controls keep their places at the top left.

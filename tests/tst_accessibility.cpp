@@ -142,6 +142,11 @@ void TestAccessibility::folderControls()
     QVERIFY(browse);
     QCOMPARE(browse->role(), QAccessible::Button);
     QCOMPARE(browse->text(QAccessible::Name), QStringLiteral("Wybierz katalog"));
+
+    // The list of the folder's recordings.
+    QAccessibleInterface *list = reached(FParametry, FParametry->ListBox1);
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Nagrania w katalogu"));
 }
 
 void TestAccessibility::optionsAreRadioButtons()
@@ -189,6 +194,9 @@ void TestAccessibility::practiceMenuAndSummary()
     testsupport::Session session({"ba.wav", "ma.wav"});
     FOperacje->show();
     QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+    // The summary has a name before its first round.
+    QCOMPARE(QAccessible::queryAccessibleInterface(FOperacje->board()->PBrawo)->text(QAccessible::Name),
+             QStringLiteral("Podsumowanie rundy"));
     auto barNames = [] {
         QStringList names;
         QAccessibleInterface *bar = reached(FOperacje, FOperacje->menuBar());
