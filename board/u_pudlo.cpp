@@ -33,15 +33,7 @@ void TSoundPlayer::playAt(Clock::time_point due, bool atOnce)
 void TSoundPlayer::Play()
 {
     if (Delayed) {
-        // A sound that does not hold the device (a call on the board) puts
-        // a release still waiting for the board's frame after its own
-        // preparation: the sound then keeps the device open, rather than
-        // the device closing and opening again.
-        const bool releasing = !HoldDevice && Pending == Waiting::Release;
-        if (releasing)
-            Pending = Waiting::Nothing;
         AfterFrame();
-        releaseAfter_ = releasing;
         // QTimer::start would begin the interval again.
         if (!delay_->isActive()) {
             holds_ = HoldDevice;
@@ -68,11 +60,7 @@ void TSoundPlayer::PlayNow()
 
 void TSoundPlayer::PlayDueAt(Clock::time_point due)
 {
-    const bool releasing = !HoldDevice && Pending == Waiting::Release;
-    if (releasing)
-        Pending = Waiting::Nothing;
     AfterFrame();
-    releaseAfter_ = releasing;
     holds_ = HoldDevice;
     delay_->stop();
     Due = due;
@@ -92,8 +80,6 @@ void TSoundPlayer::AfterFrame()
         } catch (...) {
             // The end of the delay asks again, and gives the alert then.
         }
-        if (std::exchange(releaseAfter_, false))
-            platform::soundOutput().release();
     } else if (work == Waiting::Release) {
         platform::soundOutput().release();
     }
@@ -120,11 +106,9 @@ void TSoundPlayer::Cancel()
     delay_->stop();
     dueWaiting_ = false;
     if (Pending == Waiting::Prepare) {
-        // Nothing was asked of the output yet but a release, perhaps.
+        // Nothing was asked of the output yet.
         Pending = Waiting::Nothing;
         frameWait_->stop();
-        if (std::exchange(releaseAfter_, false))
-            platform::soundOutput().release();
         return;
     }
     platform::soundOutput().cancelPrepared();

@@ -77,8 +77,6 @@ private:
     QTimer *delay_;
     QTimer *frameWait_;
     bool holds_ = true;
-    // A release put off until the delayed sound has been prepared.
-    bool releaseAfter_ = false;
     // A sound due by PlayDueAt waits for its timer.
     bool dueWaiting_ = false;
     bool frameOut_ = false;
