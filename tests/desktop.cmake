@@ -20,26 +20,33 @@ if(NOT KIRELA_SANITIZE)
   set_tests_properties(package_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
 
-# The program under a real compositor (sway, native and through XWayland)
-# and against a real sound server (PipeWire killed and started again): the
-# label "real-desktop" picks them out. Each starts servers of its own, so
-# they run alone.
-set_tests_properties(tst_dialog_on_top tst_sound_server PROPERTIES LABELS real-desktop RUN_SERIAL TRUE)
+# The program under a real compositor (sway and mutter, native and through
+# XWayland) and against a real sound server (PipeWire killed and started
+# again): the label "real-desktop" picks them out. Each starts servers of
+# its own, so they run alone. mutter's keys come over D-Bus.
+find_package(Qt6 REQUIRED COMPONENTS DBus)
+target_link_libraries(tst_dialog_on_top PRIVATE Qt6::DBus)
+target_link_libraries(tst_child_lock_desktop PRIVATE Qt6::DBus)
+set_tests_properties(tst_dialog_on_top tst_child_lock_desktop tst_sound_server PROPERTIES
+  LABELS real-desktop RUN_SERIAL TRUE)
 # The sanitizer builds leave them out: the compositor's and the sound
 # server's client libraries they drive are not instrumented, and the
 # program's own code under them is covered by the other suites there.
 if(KIRELA_SANITIZE)
-  set_tests_properties(tst_dialog_on_top tst_sound_server PROPERTIES DISABLED TRUE)
+  set_tests_properties(tst_dialog_on_top tst_child_lock_desktop tst_sound_server PROPERTIES DISABLED TRUE)
 endif()
 
 # A pointer that sway, headless, does not have: a small Wayland client that
-# makes a virtual pointer for tst_dialog_on_top (skipped without wayland-client).
+# makes a virtual pointer for the tests under sway (skipped without
+# wayland-client).
 pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
 if(WAYLAND_CLIENT_FOUND)
   enable_language(C)
   add_executable(kirela_virtualpointer support/virtual_pointer.c)
   target_link_libraries(kirela_virtualpointer PRIVATE PkgConfig::WAYLAND_CLIENT)
-  target_compile_definitions(tst_dialog_on_top PRIVATE
-    KIRELA_VIRTUAL_POINTER="$<TARGET_FILE:kirela_virtualpointer>")
-  add_dependencies(tst_dialog_on_top kirela_virtualpointer)
+  foreach(name tst_dialog_on_top tst_child_lock_desktop)
+    target_compile_definitions(${name} PRIVATE
+      KIRELA_VIRTUAL_POINTER="$<TARGET_FILE:kirela_virtualpointer>")
+    add_dependencies(${name} kirela_virtualpointer)
+  endforeach()
 endif()
