@@ -12,18 +12,37 @@ QString folderName()
     return QStringLiteral("wyrazy");
 }
 
-std::optional<Word> wordOf(const QString &fileName)
+namespace {
+
+QStringList partsOf(const QString &fileName)
 {
-    if (!folder::endsWithRecordingExtension(fileName.toUtf8()) || fileName.contains(QLatin1Char(' ')))
-        return std::nullopt;
     const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
-    const QStringList parts = fileName.left(dot).split(QLatin1Char('-'));
+    return fileName.left(dot).split(QLatin1Char('-'));
+}
+
+} // namespace
+
+NameFault nameFault(const QString &fileName)
+{
+    if (!folder::endsWithRecordingExtension(fileName.toUtf8()))
+        return NameFault::NotRecording;
+    if (fileName.contains(QLatin1Char(' ')))
+        return NameFault::Space;
+    const QStringList parts = partsOf(fileName);
     if (parts.size() < 2)
-        return std::nullopt;
+        return NameFault::OneSyllable;
     for (const QString &part : parts) {
         if (part.isEmpty())
-            return std::nullopt;
+            return NameFault::EmptySyllable;
     }
+    return NameFault::None;
+}
+
+std::optional<Word> wordOf(const QString &fileName)
+{
+    if (nameFault(fileName) != NameFault::None)
+        return std::nullopt;
+    const QStringList parts = partsOf(fileName);
     return Word{fileName, parts.join(QString()), parts};
 }
 

@@ -24,10 +24,20 @@ struct Word {
     bool operator==(const Word &) const = default;
 };
 
-// The word a file name gives: the part before the first full stop, split
-// at each "-". Nothing for a name that does not end in ".wav" (any letter
-// case), that holds a space, or whose word has fewer than two syllables or
-// an empty one ("ma--ma.wav", "-ma.wav", "mama.wav").
+// Why a file name gives no word (see wordOf()).
+enum class NameFault {
+    None,
+    NotRecording,  // it does not end in ".wav" (any letter case)
+    Space,         // it holds a space
+    OneSyllable,   // no "-" before its first full stop ("mama.wav")
+    EmptySyllable, // a "-" with no syllable on one side ("ma--ma.wav", "-ma.wav")
+};
+
+// The one rule for a word's file name: the part before the first full stop,
+// split at each "-", is the word's syllables, at least two and none empty.
+NameFault nameFault(const QString &fileName);
+
+// The word a file name gives, or nothing when nameFault() finds a fault.
 std::optional<Word> wordOf(const QString &fileName);
 
 // The words in `setFolder`'s subfolder, in list order (the recordings'

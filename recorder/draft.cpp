@@ -1,5 +1,6 @@
 #include "recorder/draft.h"
 
+#include "board/words.h"
 #include "folder/scan.h"
 #include "recorder/set_files.h"
 #include "recorder/take.h"
@@ -7,14 +8,18 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace recorder {
 
 const QString NotRecorded = QStringLiteral("Nagraj tę sylabę albo wyczyść pole.");
+const QString WordNotRecorded = QStringLiteral("Nagraj ten wyraz albo wyczyść pole.");
 
 void Draft::clear()
 {
     name_.clear();
     rows_ = {};
+    words_ = {};
     loadedFolder_.clear();
 }
 
@@ -23,116 +28,160 @@ QString Draft::nameProblem() const
     return setNameProblem(name_);
 }
 
-QStringList Draft::syllables() const
+QStringList Draft::texts(Part part) const
 {
-    QStringList texts;
-    for (const DraftRow &r : rows_)
-        texts.append(r.syllable);
-    return texts;
+    QStringList out;
+    for (const DraftRow &r : rows(part))
+        out.append(r.syllable);
+    return out;
 }
 
-void Draft::setSyllable(int row, const QString &syllable)
+void Draft::setText(Part part, int row, const QString &text)
 {
-    rows_[size_t(row)].syllable = syllable;
-    const QStringList bad = problems();
-    for (int i = 0; i < RowCount; ++i)
+    Rows &in = rows(part);
+    in[size_t(row)].syllable = text;
+    const QStringList bad = problems(part);
+    for (int i = 0; i < rowCount(part); ++i)
         if (!bad[i].isEmpty())
-            rows_[size_t(i)].note.clear();
+            in[size_t(i)].note.clear();
 }
 
-void Draft::setTake(int row, std::vector<float> samples, const QString &file)
+void Draft::setTake(Part part, int row, std::vector<float> samples, const QString &file)
 {
-    DraftRow &r = rows_[size_t(row)];
+    DraftRow &r = rows(part)[size_t(row)];
     r.take = std::move(samples);
     r.takeFile = file;
     r.note.clear();
 }
 
-void Draft::setNote(int row, const QString &note)
+void Draft::setNote(Part part, int row, const QString &note)
 {
-    rows_[size_t(row)].note = note;
+    rows(part)[size_t(row)].note = note;
 }
 
-void Draft::load(const QString &folder, const std::vector<SavedRecording> &found)
+void Draft::load(const QString &folder, const std::vector<SavedRecording> &found,
+                 const std::vector<SavedRecording> &foundWords)
 {
     loadedFolder_ = folder;
-    rows_ = {};
-    for (size_t i = 0; i < found.size() && i < rows_.size(); ++i) {
-        DraftRow &r = rows_[i];
-        r.savedFile = found[i].file;
-        r.savedSyllable = found[i].syllable;
-        r.savedFrames = found[i].frames;
-        r.syllable = found[i].syllable;
+    for (const Part part : Parts) {
+        Rows &in = rows(part);
+        const std::vector<SavedRecording> &from = part == Part::Words ? foundWords : found;
+        in = {};
+        for (size_t i = 0; i < from.size() && i < in.size(); ++i) {
+            DraftRow &r = in[i];
+            r.savedFile = from[i].file;
+            r.savedSyllable = from[i].syllable;
+            r.savedFrames = from[i].frames;
+            r.syllable = from[i].syllable;
+        }
     }
 }
 
-bool Draft::hasRecording(int row) const
+bool Draft::hasRecording(Part part, int row) const
 {
-    const DraftRow &r = rows_[size_t(row)];
+    const DraftRow &r = rows(part)[size_t(row)];
     return !r.take.empty() || (!r.savedFile.isEmpty() && r.syllable == r.savedSyllable);
 }
 
-QString Draft::shownLength(int row) const
+QString Draft::shownLength(Part part, int row) const
 {
-    const DraftRow &r = rows_[size_t(row)];
+    const DraftRow &r = rows(part)[size_t(row)];
     if (!r.take.empty())
         return recorder::lengthText(std::int64_t(r.take.size()));
-    if (hasRecording(row) && r.savedFrames >= 0)
+    if (hasRecording(part, row) && r.savedFrames >= 0)
         return recorder::lengthText(r.savedFrames);
     return QString();
 }
 
-QStringList Draft::problems() const
+QStringList Draft::problems(Part part) const
 {
-    return syllableProblems(syllables());
+    return part == Part::Words ? wordProblems(texts(part)) : syllableProblems(texts(part));
 }
 
-QString Draft::message(int row) const
+QString Draft::missingSyllable(int wordRow) const
 {
-    const QString problem = problems()[row];
+    const std::optional<words::Word> word = words::wordOf(wordRecordingName(words_[size_t(wordRow)].syllable));
+    if (!word)
+        return QString();
+    // The board's tiles, as this set would give them: its good syllables.
+    std::array<QString, 9> tiles;
+    const QStringList bad = problems(Part::Syllables);
+    static_assert(RowCount <= int(std::tuple_size_v<decltype(tiles)>));
+    for (int i = 0; i < RowCount; ++i)
+        if (bad[i].isEmpty())
+            tiles[size_t(i)] = rows_[size_t(i)].syllable;
+    for (const QString &syllable : word->syllables) {
+        if (words::tileOf(syllable, tiles) >= 0)
+            continue;
+        // A long one is cut short, so that the message keeps to its two lines.
+        constexpr int Shown = 5;
+        const QString shown = syllable.size() > Shown ? syllable.left(Shown) + QChar(0x2026) : syllable;
+        return QStringLiteral("Brak sylaby „%1” w zestawie: „Składanie” pominie ten wyraz.").arg(shown);
+    }
+    return QString();
+}
+
+QString Draft::message(Part part, int row) const
+{
+    const QString problem = problems(part)[row];
     if (!problem.isEmpty())
         return problem;
-    const DraftRow &r = rows_[size_t(row)];
+    const DraftRow &r = rows(part)[size_t(row)];
     if (!r.note.isEmpty())
         return r.note;
-    if (!r.syllable.isEmpty() && !hasRecording(row))
-        return NotRecorded;
+    if (r.syllable.isEmpty())
+        return QString();
+    if (part == Part::Words) {
+        if (QString missing = missingSyllable(row); !missing.isEmpty())
+            return missing;
+    }
+    if (!hasRecording(part, row))
+        return part == Part::Words ? WordNotRecorded : NotRecorded;
     return QString();
+}
+
+bool Draft::partBlocksSaving(Part part) const
+{
+    const QStringList bad = problems(part);
+    for (int i = 0; i < rowCount(part); ++i) {
+        if (!bad[i].isEmpty())
+            return true;
+        // A text typed without a recording would be lost at "Zapisz".
+        if (!rows(part)[size_t(i)].syllable.isEmpty() && !hasRecording(part, i))
+            return true;
+    }
+    return false;
 }
 
 bool Draft::mayBeSaved() const
 {
     if (!nameProblem().isEmpty())
         return false;
-    const QStringList bad = problems();
-    bool any = false;
-    for (int i = 0; i < RowCount; ++i) {
-        if (!bad[i].isEmpty())
+    for (const Part part : Parts)
+        if (partBlocksSaving(part))
             return false;
-        if (rows_[size_t(i)].syllable.isEmpty())
-            continue;
-        // A syllable typed without a recording would be lost at "Zapisz".
-        if (!hasRecording(i))
-            return false;
-        any = true;
-    }
-    return any;
-}
-
-bool Draft::holdsOwnWork() const
-{
+    // The board needs a syllable; words alone make no set.
     for (const DraftRow &r : rows_)
-        if (!r.take.empty() || (!r.syllable.isEmpty() && r.syllable != r.savedSyllable))
+        if (!r.syllable.isEmpty())
             return true;
     return false;
 }
 
-std::vector<int> Draft::rowsWithoutRecording() const
+bool Draft::holdsOwnWork() const
+{
+    for (const Part part : Parts)
+        for (const DraftRow &r : rows(part))
+            if (!r.take.empty() || (!r.syllable.isEmpty() && r.syllable != r.savedSyllable))
+                return true;
+    return false;
+}
+
+std::vector<int> Draft::rowsWithoutRecording(Part part) const
 {
     std::vector<int> out;
-    const QStringList bad = problems();
-    for (int i = 0; i < RowCount; ++i)
-        if (!rows_[size_t(i)].syllable.isEmpty() && bad[i].isEmpty() && !hasRecording(i))
+    const QStringList bad = problems(part);
+    for (int i = 0; i < rowCount(part); ++i)
+        if (!rows(part)[size_t(i)].syllable.isEmpty() && bad[i].isEmpty() && !hasRecording(part, i))
             out.push_back(i);
     return out;
 }
@@ -142,24 +191,30 @@ SavePlan Draft::savePlan() const
     SavePlan plan;
     plan.folder = setFolder(name_);
     plan.replace = plan.folder == loadedFolder_;
-    for (int i = 0; i < RowCount; ++i) {
-        const DraftRow &r = rows_[size_t(i)];
-        if (r.syllable.isEmpty() || !hasRecording(i))
-            continue;
-        const QString target = plan.folder + folder::Delimiter + recordingName(r.syllable);
-        if (!r.take.empty())
-            plan.writes.push_back({target, r.take});
-        else
-            plan.copies.push_back({r.savedFile, target});
+    const QString wordsFolder = plan.folder + folder::Delimiter + words::folderName();
+    for (const Part part : Parts) {
+        for (int i = 0; i < rowCount(part); ++i) {
+            const DraftRow &r = rows(part)[size_t(i)];
+            if (r.syllable.isEmpty() || !hasRecording(part, i))
+                continue;
+            const QString target = part == Part::Words
+                                       ? wordsFolder + folder::Delimiter + wordRecordingName(r.syllable)
+                                       : plan.folder + folder::Delimiter + recordingName(r.syllable);
+            if (!r.take.empty())
+                plan.writes.push_back({target, r.take});
+            else
+                plan.copies.push_back({r.savedFile, target});
+        }
     }
     return plan;
 }
 
 bool Draft::hasTakes() const
 {
-    for (const DraftRow &r : rows_)
-        if (!r.take.empty())
-            return true;
+    for (const Part part : Parts)
+        for (const DraftRow &r : rows(part))
+            if (!r.take.empty())
+                return true;
     return false;
 }
 
@@ -173,6 +228,37 @@ std::vector<SavedRecording> readSet(const QString &folder)
     }
     return found;
 }
+
+std::vector<SavedRecording> readSetWords(const QString &folder)
+{
+    std::vector<SavedRecording> found;
+    const QList<words::Word> all = words::readWords(folder);
+    for (const words::Word &word : all.mid(0, WordRowCount)) {
+        const QString file = words::recordingPath(folder, word);
+        found.push_back({file, word.syllables.join(QLatin1Char('-')), recordingFrames(file)});
+    }
+    return found;
+}
+
+namespace {
+
+// A set's folders are rwxr-xr-x whatever the umask.
+constexpr QFile::Permissions FolderMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser
+                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::ExeOther;
+
+QStringList plannedTargets(const SavePlan &plan)
+{
+    QStringList out;
+    for (const SavePlan::Copy &c : plan.copies)
+        out.append(c.target);
+    for (const SavePlan::Write &w : plan.writes)
+        out.append(w.target);
+    return out;
+}
+
+} // namespace
 
 QString stagingPrefix(const QString &folder)
 {
@@ -189,9 +275,18 @@ SaveResult carryOut(const SavePlan &plan)
     HeldFolder staged(parent, prefix, 0755);
     if (!staged.isValid())
         return SaveResult::Failed;
+    // A target keeps its place below the set's folder (a word's in the
+    // words' folder).
+    const QDir setDir(plan.folder);
     const auto inStaged = [&](const QString &target) {
-        return staged.path() + folder::Delimiter + QFileInfo(target).fileName();
+        return staged.path() + folder::Delimiter + setDir.relativeFilePath(target);
     };
+    for (const QString &target : plannedTargets(plan)) {
+        const QString in = QFileInfo(inStaged(target)).path();
+        if (in != staged.path() && !QFileInfo(in).isDir()
+            && (!QDir().mkdir(in) || !QFile::setPermissions(in, FolderMode)))
+            return SaveResult::Failed;
+    }
     // A kept recording keeps its very bytes where the system can give it a
     // second name; else it is read and written anew. A source that cannot
     // be read fails the save: no empty recording is written in its place.

@@ -1,9 +1,10 @@
 #pragma once
 // The recorder's draft of a set, without any window: the set's name and its
-// rows (the syllable typed, a new take, the recording the row was loaded
-// from, a note about its recording), whether it may be saved, and what
-// saving it writes, copies and removes. The recorder's window shows a draft
-// and hands it the user's actions; it keeps nothing of its own.
+// rows, in two parts, the syllables and the words (each row: the text
+// typed, a new take, the recording the row was loaded from, a note about
+// its recording), whether it may be saved, and what saving it writes,
+// copies and removes. The recorder's window shows a draft and hands it the
+// user's actions; it keeps nothing of its own.
 
 #include "recorder/set_rules.h"
 
@@ -18,9 +19,23 @@ namespace recorder {
 
 // Beside a syllable that has no recording: "Zapisz" waits for it.
 extern const QString NotRecorded;
+// Beside a word that has no recording.
+extern const QString WordNotRecorded;
+
+// The two parts of a set's rows: its syllables, each a recording in the
+// set's folder, and its words, typed with "-" between their syllables
+// ("ma-ma"), each a recording in the set's words' folder.
+enum class Part { Syllables, Words };
+inline constexpr std::array<Part, 2> Parts{Part::Syllables, Part::Words};
+// The rows of each part.
+inline constexpr int WordRowCount = RowCount;
+constexpr int rowCount(Part part)
+{
+    return part == Part::Words ? WordRowCount : RowCount;
+}
 
 struct DraftRow {
-    // The syllable as typed.
+    // The syllable (or the word) as typed.
     QString syllable;
     // A new take, cut and levelled, and its file for listening (empty when
     // it could not be kept on disk); no take when empty.
@@ -57,7 +72,8 @@ struct SavePlan {
         QString source;
         QString target;
     };
-    // The set's folder; the targets below are named in it.
+    // The set's folder; the targets below are named in it, the words' in
+    // its words' folder (words::folderName()).
     QString folder;
     // A set in the folder's place is replaced: its other recordings go.
     // Without it, a set found there stops the save (SaveResult::Exists).
@@ -83,41 +99,64 @@ public:
     // What is wrong with the name, as shown beside it; empty when good.
     QString nameProblem() const;
 
-    const DraftRow &row(int row) const { return rows_[size_t(row)]; }
-    // The syllables as typed, row by row.
-    QStringList syllables() const;
+    // The calls below that name no part are about the syllables.
+    const DraftRow &row(Part part, int row) const { return rows(part)[size_t(row)]; }
+    const DraftRow &row(int r) const { return row(Part::Syllables, r); }
+    // The texts as typed, row by row.
+    QStringList texts(Part part) const;
+    QStringList syllables() const { return texts(Part::Syllables); }
 
-    // A syllable typed into `row`. A row whose syllable now breaks a rule
-    // loses its note.
-    void setSyllable(int row, const QString &syllable);
+    // A syllable (a word) typed into `row`. A row whose text now breaks a
+    // rule loses its note.
+    void setText(Part part, int row, const QString &text);
+    void setSyllable(int row, const QString &syllable) { setText(Part::Syllables, row, syllable); }
     // A new take for `row`; its note goes.
-    void setTake(int row, std::vector<float> samples, const QString &file);
-    void setNote(int row, const QString &note);
+    void setTake(Part part, int row, std::vector<float> samples, const QString &file);
+    void setTake(int row, std::vector<float> samples, const QString &file)
+    {
+        setTake(Part::Syllables, row, std::move(samples), file);
+    }
+    void setNote(Part part, int row, const QString &note);
+    void setNote(int row, const QString &note) { setNote(Part::Syllables, row, note); }
     // The rows become the set at `folder` with these recordings (the first
-    // RowCount of them), each with no take and no note.
-    void load(const QString &folder, const std::vector<SavedRecording> &found);
+    // rows' worth of each part), each with no take and no note.
+    void load(const QString &folder, const std::vector<SavedRecording> &found,
+              const std::vector<SavedRecording> &foundWords = {});
     // The set's folder the rows were last loaded from; empty when none.
     const QString &loadedFolder() const { return loadedFolder_; }
 
-    // The row has something to save under its syllable: a new take, or the
-    // recording it was loaded from while its syllable is unchanged.
-    bool hasRecording(int row) const;
+    // The row has something to save under its text: a new take, or the
+    // recording it was loaded from while its text is unchanged.
+    bool hasRecording(Part part, int row) const;
+    bool hasRecording(int row) const { return hasRecording(Part::Syllables, row); }
     // The length shown beside a row ("0,48 s"), empty when it has nothing.
-    QString shownLength(int row) const;
-    // What is wrong with each row's syllable (see syllableProblems()).
-    QStringList problems() const;
-    // The message shown beside a row: what is wrong with its syllable,
-    // else its note, else NotRecorded for a syllable without a recording.
-    QString message(int row) const;
+    QString shownLength(Part part, int row) const;
+    QString shownLength(int row) const { return shownLength(Part::Syllables, row); }
+    // What is wrong with each row's text (see syllableProblems() and
+    // wordProblems()).
+    QStringList problems(Part part) const;
+    QStringList problems() const { return problems(Part::Syllables); }
+    // The message shown beside a row: what is wrong with its text, else its
+    // note; for a word whose syllable no good syllable row holds, that it
+    // will not be offered (missingSyllable()); else NotRecorded (or
+    // WordNotRecorded) for a text without a recording.
+    QString message(Part part, int row) const;
+    QString message(int row) const { return message(Part::Syllables, row); }
+    // Beside a good word with a syllable that no syllable row holds: the
+    // board would not offer it. Empty when each of its syllables is there.
+    QString missingSyllable(int wordRow) const;
 
-    // The name is good, no row breaks a rule, every syllable has a
-    // recording, and there is at least one.
+    // The name is good, no row of either part breaks a rule, every text has
+    // a recording, and there is at least one syllable.
     bool mayBeSaved() const;
-    // A take, or a syllable typed in this opening that no set gave it:
-    // loading a set over the rows would lose it.
+    // A take, or a text typed in this opening that no set gave it: loading
+    // a set over the rows would lose it.
     bool holdsOwnWork() const;
-    // The rows the synthetic voice may fill: a good syllable, no recording.
-    std::vector<int> rowsWithoutRecording() const;
+    // The rows the synthetic voice may fill: a good text, no recording.
+    std::vector<int> rowsWithoutRecording(Part part) const;
+    std::vector<int> rowsWithoutRecording() const { return rowsWithoutRecording(Part::Syllables); }
+    // The part has a row that keeps "Zapisz" waiting.
+    bool partBlocksSaving(Part part) const;
 
     // What saving the draft under its name does (see SavePlan). The set
     // the rows were loaded from is replaced; any other set of that name is
@@ -127,14 +166,24 @@ public:
     bool hasTakes() const;
 
 private:
+    using Rows = std::array<DraftRow, RowCount>;
+    static_assert(WordRowCount == RowCount, "both parts are held alike");
+    const Rows &rows(Part part) const { return part == Part::Words ? words_ : rows_; }
+    Rows &rows(Part part) { return part == Part::Words ? words_ : rows_; }
+
     QString name_;
-    std::array<DraftRow, RowCount> rows_;
+    Rows rows_;
+    Rows words_;
     QString loadedFolder_;
 };
 
 // The recordings of the set at `folder`, in the board's order, at most
 // RowCount of them. Reads the disk: off the event loop.
 std::vector<SavedRecording> readSet(const QString &folder);
+// The words of the set at `folder` (its words' folder, read as the board
+// reads it), each with its text as typed ("ma-ma"), at most WordRowCount
+// of them.
+std::vector<SavedRecording> readSetWords(const QString &folder);
 
 // Carries `plan` out (see SavePlan). Hidden folders that an earlier save
 // of the set left behind (a process killed meanwhile) are removed first.

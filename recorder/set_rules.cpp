@@ -1,5 +1,6 @@
 #include "recorder/set_rules.h"
 
+#include "board/words.h"
 #include "folder/scan.h"
 #include "folder/sets.h"
 
@@ -25,6 +26,27 @@ bool hasControlCharacter(const QString &text)
 
 // The longest file name the folder can hold, in bytes.
 constexpr int MaxFileNameBytes = 255;
+
+// Each text's own problem, or, for a good text an earlier good row holds
+// already (letter case ignored), `twice` with that row's number.
+template <typename Problem>
+QStringList rowProblems(const QStringList &texts, Problem problemOf, const QString &twice)
+{
+    QStringList problems;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QString problem = problemOf(texts[i]);
+        if (problem.isEmpty() && !texts[i].isEmpty()) {
+            for (qsizetype j = 0; j < i; ++j) {
+                if (problems[j].isEmpty() && texts[j].compare(texts[i], Qt::CaseInsensitive) == 0) {
+                    problem = twice.arg(j + 1);
+                    break;
+                }
+            }
+        }
+        problems.append(problem);
+    }
+    return problems;
+}
 
 } // namespace
 
@@ -100,21 +122,50 @@ QString syllableProblem(const QString &syllable)
 
 QStringList syllableProblems(const QStringList &syllables)
 {
-    QStringList problems;
-    for (qsizetype i = 0; i < syllables.size(); ++i) {
-        QString problem = syllableProblem(syllables[i]);
-        if (problem.isEmpty() && !syllables[i].isEmpty()) {
-            for (qsizetype j = 0; j < i; ++j) {
-                if (problems[j].isEmpty()
-                    && syllables[j].compare(syllables[i], Qt::CaseInsensitive) == 0) {
-                    problem = QStringLiteral("Ta sylaba jest już w wierszu %1.").arg(j + 1);
-                    break;
-                }
-            }
-        }
-        problems.append(problem);
+    return rowProblems(syllables, syllableProblem, QStringLiteral("Ta sylaba jest już w wierszu %1."));
+}
+
+QString wordRecordingName(const QString &word)
+{
+    return word + QStringLiteral(".wav");
+}
+
+QString wordSpoken(const QString &word)
+{
+    return QString(word).remove(QLatin1Char('-'));
+}
+
+QString wordProblem(const QString &word)
+{
+    if (word.isEmpty())
+        return QString();
+    const QString name = wordRecordingName(word);
+    if (!hasUtf8Form(name))
+        return QStringLiteral("Wyraz zawiera znak, którego nie da się zapisać w UTF-8.");
+    // The name holds the word whole: a full stop would end it early.
+    if (word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('.')))
+        return QStringLiteral("Wyraz nie może zawierać znaku „/” ani „.”.");
+    switch (words::nameFault(name)) {
+    case words::NameFault::Space:
+        return QStringLiteral("Wyraz nie może zawierać spacji.");
+    case words::NameFault::OneSyllable:
+        return QStringLiteral("Oddziel sylaby wyrazu znakiem „-”, np. „ma-ma”.");
+    case words::NameFault::EmptySyllable:
+        return QStringLiteral("Każdy znak „-” musi stać między dwiema sylabami.");
+    case words::NameFault::NotRecording:
+    case words::NameFault::None:
+        break;
     }
-    return problems;
+    if (hasControlCharacter(word))
+        return QStringLiteral("Wyraz zawiera niedozwolony znak.");
+    if (name.toUtf8().size() > MaxFileNameBytes)
+        return QStringLiteral("Wyraz jest za długi.");
+    return QString();
+}
+
+QStringList wordProblems(const QStringList &words)
+{
+    return rowProblems(words, wordProblem, QStringLiteral("Ten wyraz jest już w wierszu %1."));
 }
 
 } // namespace recorder

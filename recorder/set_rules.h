@@ -35,6 +35,24 @@ QString syllableProblem(const QString &syllable);
 // the message naming that row.
 QStringList syllableProblems(const QStringList &syllables);
 
+// What is wrong with a word typed with "-" between its syllables
+// ("ma-ma"), as shown beside its row; empty when it is good or empty. The
+// word becomes the recording `word`.wav in the set's words' folder, and
+// its name must pass the rule the board reads words' names with
+// (words::nameFault) and hold nothing a file name cannot.
+QString wordProblem(const QString &word);
+
+// The message of every word row, in row order: wordProblem(), or, for a
+// good word that an earlier row holds already (letter case ignored), the
+// message naming that row.
+QStringList wordProblems(const QStringList &words);
+
+// A word's recording's file name in the words' folder: `word`.wav.
+QString wordRecordingName(const QString &word);
+
+// The word as it is spoken: its syllables joined ("ma-ma" is "mama").
+QString wordSpoken(const QString &word);
+
 // The recording's file name for a syllable: `syllable`.wav, and for a
 // syllable of a single byte other than "I" (a vowel such as "a")
 // `syllable`.1.wav, which the folder's one-letter rule lets pass.

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ const QString NothingHeard = QStringLiteral("Nic nie słychać. Nagraj jeszcze r
 const QString SaveFailed = QStringLiteral("Nie udało się zapisać zestawu.");
 const QString SynthMissing = QStringLiteral("Głos syntetyczny wymaga pakietu espeak-ng.");
 const QString SynthFailed = QStringLiteral("Głos syntetyczny nie wypowiedział tej sylaby.");
+const QString SynthFailedWord = QStringLiteral("Głos syntetyczny nie wypowiedział tego wyrazu.");
 const QString SynthSilent = QStringLiteral("Głos syntetyczny nie odpowiada.");
 const QString Interrupted = QStringLiteral("Nagranie przerwane. Nagraj jeszcze raz.");
 const QString Title = QStringLiteral("Kirela");
@@ -45,6 +48,16 @@ int meterValue(float peak)
     if (db <= -60.0)
         return 0;
     return qBound(0, int((db + 60.0) * 100.0 / 60.0 + 0.5), 100);
+}
+
+using recorder::Part;
+
+// The cards' titles; a card with a row that keeps "Zapisz" waiting says so
+// while the other card is shown.
+QString partTitle(Part part, bool blocks)
+{
+    const QString title = part == Part::Words ? QStringLiteral("Wyrazy") : QStringLiteral("Sylaby");
+    return blocks ? title + QStringLiteral(" (do poprawy)") : title;
 }
 
 } // namespace
@@ -61,26 +74,33 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
     BZapisz = ui->BZapisz;
     BAnuluj = ui->BAnuluj;
     BSyntetyczny = ui->BSyntetyczny;
-    // The rows' controls, by their design names: LSylaba1, ESylaba1, ...
-    const auto named = [](const char *prefix, int row) {
-        return QLatin1String(prefix) + QString::number(row + 1);
-    };
-    for (int i = 0; i < recorder::RowCount; ++i) {
-        Row &r = rows[size_t(i)];
-        r.label = findChild<QLabel *>(named("LSylaba", i));
-        r.edit = findChild<QLineEdit *>(named("ESylaba", i));
-        r.record = findChild<QPushButton *>(named("BNagraj", i));
-        r.play = findChild<QPushButton *>(named("BOdsluchaj", i));
-        r.length = findChild<QLabel *>(named("LDlugosc", i));
-        r.message = findChild<QLabel *>(named("LUwaga", i));
-        r.level = findChild<QProgressBar *>(named("PPoziom", i));
-        r.label->setBuddy(r.edit);
-        connect(r.edit, &QLineEdit::textChanged, this, [this, i] { ESylabaChange(i); });
-        connect(r.record, &QPushButton::clicked, this, [this, i] { BNagrajClick(i); });
-        connect(r.play, &QPushButton::clicked, this, [this, i] { BOdsluchajClick(i); });
-        for (QPushButton *b : {r.record, r.play})
-            b->setAutoDefault(false);
+    Czesci = ui->Czesci;
+    Czesci->tabBar()->setAccessibleName(QStringLiteral("Części zestawu"));
+    // The rows' controls, by their design names: LSylaba1, ESylaba1, ...,
+    // and on the words' card LWyraz1, EWyraz1, BNagrajWyraz1, ...
+    for (const Part part : recorder::Parts) {
+        const bool word = part == Part::Words;
+        const auto named = [word](const char *prefix, const char *wordPrefix, int row) {
+            return QLatin1String(word ? wordPrefix : prefix) + QString::number(row + 1);
+        };
+        for (int i = 0; i < recorder::rowCount(part); ++i) {
+            Row &r = rowsOf(part)[size_t(i)];
+            r.label = findChild<QLabel *>(named("LSylaba", "LWyraz", i));
+            r.edit = findChild<QLineEdit *>(named("ESylaba", "EWyraz", i));
+            r.record = findChild<QPushButton *>(named("BNagraj", "BNagrajWyraz", i));
+            r.play = findChild<QPushButton *>(named("BOdsluchaj", "BOdsluchajWyraz", i));
+            r.length = findChild<QLabel *>(named("LDlugosc", "LDlugoscWyrazu", i));
+            r.message = findChild<QLabel *>(named("LUwaga", "LUwagaWyrazu", i));
+            r.level = findChild<QProgressBar *>(named("PPoziom", "PPoziomWyrazu", i));
+            r.label->setBuddy(r.edit);
+            connect(r.edit, &QLineEdit::textChanged, this, [this, i, part] { ESylabaChange(i, part); });
+            connect(r.record, &QPushButton::clicked, this, [this, i, part] { BNagrajClick(i, part); });
+            connect(r.play, &QPushButton::clicked, this, [this, i, part] { BOdsluchajClick(i, part); });
+            for (QPushButton *b : {r.record, r.play})
+                b->setAutoDefault(false);
+        }
     }
+    connect(Czesci, &QTabWidget::currentChanged, this, [this] { updateState(); });
     for (QPushButton *b : {BZapisz, BAnuluj, BSyntetyczny})
         b->setAutoDefault(false);
     // Room on the smallest classroom screens: every syllable field holds
@@ -89,9 +109,11 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
     const QFontMetrics fm(font());
     const int eight = std::max(8 * fm.averageCharWidth(), fm.horizontalAdvance(QStringLiteral("śledź")));
     const int twoLines = 2 * fm.lineSpacing();
-    for (Row &r : rows) {
-        r.edit->setMinimumWidth(eight + 24);
-        r.message->setMinimumHeight(twoLines);
+    for (const Part part : recorder::Parts) {
+        for (Row &r : rowsOf(part)) {
+            r.edit->setMinimumWidth(eight + 24);
+            r.message->setMinimumHeight(twoLines);
+        }
     }
     LUwagaNazwa->setMinimumHeight(twoLines);
     // The window's whole width: one line.
@@ -140,8 +162,10 @@ TFNagrywanie::~TFNagrywanie()
     // QDialog hides the window after this body has run: a field that loses
     // the focus then reports to a window that is no longer whole.
     ENazwa->disconnect(this);
-    for (Row &r : rows)
-        r.edit->disconnect(this);
+    Czesci->disconnect(this);
+    for (const Part part : recorder::Parts)
+        for (Row &r : rowsOf(part))
+            r.edit->disconnect(this);
     // The background's threads are joined next: none waits on a helper.
     cancelSyntheses();
     platform::forgetAtTermination(termination_);
@@ -183,12 +207,17 @@ void TFNagrywanie::Reset()
     ENazwa->clear();
     ENazwa->blockSignals(false);
     LStan->setText(stageProblem_);
-    for (Row &r : rows) {
-        r.edit->blockSignals(true);
-        r.edit->clear();
-        r.edit->blockSignals(false);
-        r.level->setValue(0);
+    for (const Part part : recorder::Parts) {
+        for (Row &r : rowsOf(part)) {
+            r.edit->blockSignals(true);
+            r.edit->clear();
+            r.edit->blockSignals(false);
+            r.level->setValue(0);
+        }
     }
+    Czesci->blockSignals(true);
+    Czesci->setCurrentIndex(0);
+    Czesci->blockSignals(false);
     const bool synth = !recorder::synthProgram().isEmpty();
     BSyntetyczny->setToolTip(synth ? QString() : SynthMissing);
     updateState();
@@ -197,13 +226,18 @@ void TFNagrywanie::Reset()
 void TFNagrywanie::updateState()
 {
     const bool recording = recordingRow_ >= 0;
-    for (int i = 0; i < recorder::RowCount; ++i) {
-        Row &r = rows[size_t(i)];
-        r.message->setText(draft_.message(i));
-        r.length->setText(draft_.shownLength(i));
-        r.record->setText(recordingRow_ == i ? QStringLiteral("Zatrzymaj") : QStringLiteral("Nagraj"));
-        r.record->setEnabled(!saving_ && stage_ && (!recording || recordingRow_ == i));
-        r.play->setEnabled(!saving_ && !recording && draft_.hasRecording(i));
+    for (const Part part : recorder::Parts) {
+        for (int i = 0; i < recorder::rowCount(part); ++i) {
+            Row &r = rowsOf(part)[size_t(i)];
+            const bool thisOne = recordingRow_ == i && recordingPart_ == part;
+            r.message->setText(draft_.message(part, i));
+            r.length->setText(draft_.shownLength(part, i));
+            r.record->setText(thisOne ? QStringLiteral("Zatrzymaj") : QStringLiteral("Nagraj"));
+            r.record->setEnabled(!saving_ && stage_ && (!recording || thisOne));
+            r.play->setEnabled(!saving_ && !recording && draft_.hasRecording(part, i));
+        }
+        const int card = part == Part::Words ? 1 : 0;
+        Czesci->setTabText(card, partTitle(part, Czesci->currentIndex() != card && draft_.partBlocksSaving(part)));
     }
     // The name's message waits until a name has been typed.
     LUwagaNazwa->setText(nameTyped_ ? draft_.nameProblem() : QString());
@@ -239,15 +273,18 @@ void TFNagrywanie::loadSet(const QString &folder)
     const int session = session_;
     background_.run([this, folder, session]() -> std::function<void()> {
         std::vector<recorder::SavedRecording> found = recorder::readSet(folder);
-        return [this, folder, session, found = std::move(found)] {
+        std::vector<recorder::SavedRecording> words = recorder::readSetWords(folder);
+        return [this, folder, session, found = std::move(found), words = std::move(words)] {
             if (session != session_)
                 return;
-            draft_.load(folder, found);
-            for (int i = 0; i < recorder::RowCount; ++i) {
-                QLineEdit *edit = rows[size_t(i)].edit;
-                edit->blockSignals(true);
-                edit->setText(draft_.row(i).syllable);
-                edit->blockSignals(false);
+            draft_.load(folder, found, words);
+            for (const Part part : recorder::Parts) {
+                for (int i = 0; i < recorder::rowCount(part); ++i) {
+                    QLineEdit *edit = rowsOf(part)[size_t(i)].edit;
+                    edit->blockSignals(true);
+                    edit->setText(draft_.row(part, i).syllable);
+                    edit->blockSignals(false);
+                }
             }
             updateState();
         };
@@ -255,15 +292,15 @@ void TFNagrywanie::loadSet(const QString &folder)
     updateState();
 }
 
-void TFNagrywanie::ESylabaChange(int row)
+void TFNagrywanie::ESylabaChange(int row, Part part)
 {
-    draft_.setSyllable(row, rows[size_t(row)].edit->text());
+    draft_.setText(part, row, rowsOf(part)[size_t(row)].edit->text());
     updateState();
 }
 
-void TFNagrywanie::BNagrajClick(int row)
+void TFNagrywanie::BNagrajClick(int row, Part part)
 {
-    if (recordingRow_ == row) {
+    if (recordingRow_ == row && recordingPart_ == part) {
         capture_.stop();
         return;
     }
@@ -271,15 +308,16 @@ void TFNagrywanie::BNagrajClick(int row)
         return;
     if (!stage_)
         return;
-    draft_.setNote(row, QString());
+    draft_.setNote(part, row, QString());
     LStan->clear();
     if (!capture_.start()) {
-        draft_.setNote(row, NoMicrophone);
+        draft_.setNote(part, row, NoMicrophone);
         updateState();
         return;
     }
     recordingRow_ = row;
-    rows[size_t(row)].level->setValue(0);
+    recordingPart_ = part;
+    rowsOf(part)[size_t(row)].level->setValue(0);
     TimerPoziom->start();
     updateState();
 }
@@ -288,35 +326,38 @@ void TFNagrywanie::TimerPoziomTimer()
 {
     if (recordingRow_ < 0)
         return;
-    rows[size_t(recordingRow_)].level->setValue(meterValue(capture_.takePeak()));
+    rowsOf(recordingPart_)[size_t(recordingRow_)].level->setValue(meterValue(capture_.takePeak()));
 }
 
-QString TFNagrywanie::stageFile(int row)
+QString TFNagrywanie::stageFile(Part part, int row)
 {
     if (!stage_)
         return QString();
-    return stage_->path() + QStringLiteral("/sylaba%1-%2.wav").arg(row + 1).arg(++stageSerial_);
+    return stage_->path() + (part == Part::Words ? QStringLiteral("/wyraz%1-%2.wav") : QStringLiteral("/sylaba%1-%2.wav"))
+                                .arg(row + 1)
+                                .arg(++stageSerial_);
 }
 
 void TFNagrywanie::captureFinished(platform::SoundCapture::Outcome outcome,
                                    const std::vector<float> &samples)
 {
     const int row = recordingRow_;
+    const Part part = recordingPart_;
     recordingRow_ = -1;
     TimerPoziom->stop();
     if (row < 0)
         return; // the window was emptied meanwhile
-    rows[size_t(row)].level->setValue(0);
+    rowsOf(part)[size_t(row)].level->setValue(0);
     if (outcome == platform::SoundCapture::Outcome::Interrupted) {
         // Cut short: nothing of it is kept.
-        draft_.setNote(row, Interrupted);
+        draft_.setNote(part, row, Interrupted);
         updateState();
         if (!busy())
             emit settled();
         return;
     }
     if (outcome == platform::SoundCapture::Outcome::NoDevice) {
-        draft_.setNote(row, NoMicrophone);
+        draft_.setNote(part, row, NoMicrophone);
         LStan->setText(NoMicrophone);
         updateState();
         if (!busy())
@@ -324,38 +365,31 @@ void TFNagrywanie::captureFinished(platform::SoundCapture::Outcome outcome,
         return;
     }
     const int session = session_;
-    const QString file = stageFile(row);
-    background_.run([this, samples, file, row, session]() -> std::function<void()> {
+    const QString file = stageFile(part, row);
+    background_.run([this, samples, file, row, part, session]() -> std::function<void()> {
         recorder::ProcessedTake take = recorder::processTake(samples);
         bool staged = false;
         if (take.heard && !file.isEmpty())
             staged = recorder::writeTake(file, take.samples);
-        return [this, take = std::move(take), file, staged, row, session] {
+        return [this, take = std::move(take), file, staged, row, part, session] {
             if (session != session_)
                 return;
-            if (!take.heard) {
-                draft_.setNote(row, NothingHeard);
-                updateState();
-                return;
-            }
-            applyTake(row, take.samples, staged ? file : QString());
+            if (!take.heard)
+                draft_.setNote(part, row, NothingHeard);
+            else
+                draft_.setTake(part, row, take.samples, staged ? file : QString());
+            updateState();
         };
     });
     updateState();
 }
 
-void TFNagrywanie::applyTake(int row, const std::vector<float> &samples, const QString &file)
+void TFNagrywanie::BOdsluchajClick(int row, Part part)
 {
-    draft_.setTake(row, samples, file);
-    updateState();
-}
-
-void TFNagrywanie::BOdsluchajClick(int row)
-{
-    const recorder::DraftRow &r = draft_.row(row);
+    const recorder::DraftRow &r = draft_.row(part, row);
     QString file = r.takeFile;
     if (r.take.empty())
-        file = draft_.hasRecording(row) ? r.savedFile : QString();
+        file = draft_.hasRecording(part, row) ? r.savedFile : QString();
     if (file.isEmpty()) {
         platform::soundOutput().alert();
         return;
@@ -370,14 +404,22 @@ void TFNagrywanie::BOdsluchajClick(int row)
 void TFNagrywanie::BSyntetycznyClick()
 {
     struct Want {
+        Part part;
         int row;
-        QString syllable, file;
+        // The row's text, and what the synthesiser says for it: a word
+        // whole ("mama"), not its syllables.
+        QString text, spoken, file;
     };
     if (!stage_ || synthesizing_ > 0)
         return;
     std::vector<Want> wanted;
-    for (const int i : draft_.rowsWithoutRecording())
-        wanted.push_back({i, draft_.row(i).syllable, stageFile(i)});
+    for (const Part part : recorder::Parts) {
+        for (const int i : draft_.rowsWithoutRecording(part)) {
+            const QString text = draft_.row(part, i).syllable;
+            wanted.push_back({part, i, text, part == Part::Words ? recorder::wordSpoken(text) : text,
+                              stageFile(part, i)});
+        }
+    }
     if (wanted.empty())
         return;
     const int session = session_;
@@ -399,7 +441,7 @@ void TFNagrywanie::BSyntetycznyClick()
                 made.push_back({w, answers ? Outcome::Cancelled : Outcome::TimedOut, {}});
                 continue;
             }
-            recorder::Synthesis spoken = recorder::synthesize(w.syllable, work, cancel.get(), limit);
+            recorder::Synthesis spoken = recorder::synthesize(w.spoken, work, cancel.get(), limit);
             answers = spoken.outcome != Outcome::TimedOut;
             recorder::ProcessedTake take = recorder::processTake(spoken.samples);
             if (!take.heard || !recorder::writeTake(w.file, take.samples))
@@ -411,15 +453,17 @@ void TFNagrywanie::BSyntetycznyClick()
             if (session != session_)
                 return;
             for (const Made &m : made) {
+                const Part part = m.want.part;
+                const int row = m.want.row;
                 // The row may have changed meanwhile.
-                if (draft_.row(m.want.row).syllable != m.want.syllable || draft_.hasRecording(m.want.row))
+                if (draft_.row(part, row).syllable != m.want.text || draft_.hasRecording(part, row))
                     continue;
                 if (m.outcome == Outcome::TimedOut)
-                    draft_.setNote(m.want.row, SynthSilent);
+                    draft_.setNote(part, row, SynthSilent);
                 else if (m.samples.empty())
-                    draft_.setNote(m.want.row, SynthFailed);
+                    draft_.setNote(part, row, part == Part::Words ? SynthFailedWord : SynthFailed);
                 else
-                    draft_.setTake(m.want.row, m.samples, m.want.file);
+                    draft_.setTake(part, row, m.samples, m.want.file);
             }
             updateState();
         };

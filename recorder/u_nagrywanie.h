@@ -1,8 +1,10 @@
 #pragma once
-// The recorder "Nagrywanie własnego zestawu": a set of up to nine syllables
-// recorded in one's own voice (or spoken by the synthetic voice), written
-// as a folder of the user's own under folder::userSetsFolder(). It writes nothing until
-// "Zapisz", and only into that folder.
+// The recorder "Nagrywanie własnego zestawu": a set of up to nine syllables,
+// and on its second card "Wyrazy" up to nine words made of them, recorded
+// in one's own voice (or spoken by the synthetic voice), written as a
+// folder of the user's own under folder::userSetsFolder() (the words in its
+// subfolder "wyrazy"). It writes nothing until "Zapisz", and only into that
+// folder.
 
 #include "platform/sound_capture.h"
 #include "recorder/background.h"
@@ -22,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTimer;
 
 namespace Ui {
@@ -48,7 +51,14 @@ public:
     QLineEdit *ENazwa;
     QLabel *LUwagaNazwa, *LStan;
     QPushButton *BZapisz, *BAnuluj, *BSyntetyczny;
+    QTabWidget *Czesci;
+    // The syllables' rows, and the words' rows on the card "Wyrazy".
     std::array<Row, recorder::RowCount> rows;
+    std::array<Row, recorder::WordRowCount> wordRows;
+    std::array<Row, recorder::RowCount> &rowsOf(recorder::Part part)
+    {
+        return part == recorder::Part::Words ? wordRows : rows;
+    }
     // Reads the live level while a row records.
     QTimer *TimerPoziom;
 
@@ -58,9 +68,9 @@ public:
     // Handlers.
     void ENazwaChange();
     void ENazwaDone();
-    void ESylabaChange(int row);
-    void BNagrajClick(int row);
-    void BOdsluchajClick(int row);
+    void ESylabaChange(int row, recorder::Part part = recorder::Part::Syllables);
+    void BNagrajClick(int row, recorder::Part part = recorder::Part::Syllables);
+    void BOdsluchajClick(int row, recorder::Part part = recorder::Part::Syllables);
     void BZapiszClick();
     void BAnulujClick();
     void BSyntetycznyClick();
@@ -74,8 +84,9 @@ public:
     // The capture, the processing, loading, writing or the synthetic voice
     // still runs.
     bool busy() const;
-    // The row that records, or -1.
+    // The row that records, or -1, and its part.
     int recordingRow() const { return recordingRow_; }
+    recorder::Part recordingPart() const { return recordingPart_; }
     recorder::Background &background() { return background_; }
     // The set as the window shows it.
     const recorder::Draft &draft() const { return draft_; }
@@ -95,8 +106,7 @@ private:
     void save(recorder::SavePlan plan);
     void captureFinished(platform::SoundCapture::Outcome outcome, const std::vector<float> &samples);
     void loadSet(const QString &folder);
-    void applyTake(int row, const std::vector<float> &samples, const QString &file);
-    QString stageFile(int row);
+    QString stageFile(recorder::Part part, int row);
     // Shows the draft and what runs.
     void updateState();
 
@@ -114,6 +124,7 @@ private:
     // Syntheses started whose results have not come back.
     int synthesizing_ = 0;
     int recordingRow_ = -1;
+    recorder::Part recordingPart_ = recorder::Part::Syllables;
     // Raised at every Reset(): a result of an earlier opening is dropped.
     int session_ = 0;
     int stageSerial_ = 0;

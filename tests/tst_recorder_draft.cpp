@@ -2,6 +2,7 @@
 // the rows, whether the set may be saved, what saving writes, copies and
 // removes, and that plan carried out on disk.
 
+#include "board/words.h"
 #include "folder/scan.h"
 #include "folder/sets.h"
 #include "platform/paths.h"
@@ -24,6 +25,7 @@ namespace {
 const QString NothingHeard = QStringLiteral("Nic nie słychać. Nagraj jeszcze raz.");
 const QString Space = QStringLiteral("Sylaba nie może zawierać spacji.");
 const QString Unrecorded = QStringLiteral("Nagraj tę sylabę albo wyczyść pole.");
+const QString WordUnrecorded = QStringLiteral("Nagraj ten wyraz albo wyczyść pole.");
 
 std::vector<float> tone(size_t frames)
 {
@@ -38,9 +40,13 @@ std::vector<float> tone(size_t frames)
 //   type ROW [TEXT]      a syllable typed (or the row cleared)
 //   take ROW             a new take recorded
 //   note ROW TEXT        a message about the row's recording
-//   load NAME SYL...     the set NAME loaded, with a recording for each SYL
+//   load NAME SYL... [/ WORD...]
+//                        the set NAME loaded, with a recording for each SYL
+//                        and each WORD ("ma-ma") in its words' folder
+// A ROW "w0" is the first of the words' rows.
 void play(recorder::Draft &draft, const QStringList &steps)
 {
+    using recorder::Part;
     for (const QString &step : steps) {
         QStringList w = step.split(QLatin1Char(' '));
         const QString verb = w.takeFirst();
@@ -48,19 +54,28 @@ void play(recorder::Draft &draft, const QStringList &steps)
             draft.setName(w.join(QLatin1Char(' ')));
         } else if (verb == QLatin1String("load")) {
             const QString folder = recorder::setFolder(w.takeFirst());
-            std::vector<recorder::SavedRecording> found;
-            for (const QString &s : std::as_const(w))
-                found.push_back({folder + QLatin1Char('/') + recorder::recordingName(s), s, 4800});
-            draft.load(folder, found);
+            std::vector<recorder::SavedRecording> found, words;
+            bool word = false;
+            for (const QString &s : std::as_const(w)) {
+                if (s == QLatin1String("/"))
+                    word = true;
+                else if (word)
+                    words.push_back({folder + QStringLiteral("/wyrazy/") + recorder::wordRecordingName(s), s, 9600});
+                else
+                    found.push_back({folder + QLatin1Char('/') + recorder::recordingName(s), s, 4800});
+            }
+            draft.load(folder, found, words);
         } else {
-            const int row = w.takeFirst().toInt();
+            QString at = w.takeFirst();
+            const Part part = at.startsWith(QLatin1Char('w')) ? Part::Words : Part::Syllables;
+            const int row = at.remove(QLatin1Char('w')).toInt();
             const QString text = w.join(QLatin1Char(' '));
             if (verb == QLatin1String("type"))
-                draft.setSyllable(row, text);
+                draft.setText(part, row, text);
             else if (verb == QLatin1String("take"))
-                draft.setTake(row, tone(2400), QString());
+                draft.setTake(part, row, tone(2400), QString());
             else if (verb == QLatin1String("note"))
-                draft.setNote(row, text);
+                draft.setNote(part, row, text);
             else
                 QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
         }
@@ -115,9 +130,12 @@ private slots:
     void initTestCase();
     void state_data();
     void state();
+    void wordState_data();
+    void wordState();
     void plan_data();
     void plan();
     void carriedOut();
+    void wordsCarriedOut();
     void vowelReadBack();
     void failedSaveLeavesNothing();
 };
@@ -209,6 +227,107 @@ void TestRecorderDraft::state()
     QCOMPARE(draft.rowsWithoutRecording(), unrecorded);
 }
 
+void TestRecorderDraft::wordState_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("mayBeSaved");
+    QTest::addColumn<bool>("ownWork");
+    // The messages of the first two words' rows.
+    QTest::addColumn<QStringList>("messages");
+    // The words' rows the synthetic voice would fill.
+    QTest::addColumn<std::vector<int>>("unrecorded");
+    const QString ok;
+    const QStringList quiet{ok, ok};
+    const QStringList set{"name Dom", "type 0 ma", "take 0", "type 1 ta", "take 1"};
+    const QString oneSyllable = QStringLiteral("Oddziel sylaby wyrazu znakiem „-”, np. „ma-ma”.");
+    const QString empty = QStringLiteral("Każdy znak „-” musi stać między dwiema sylabami.");
+
+    QTest::newRow("a word recorded") << set + QStringList{"type w0 ma-ma", "take w0"} << true << true << quiet
+                                     << std::vector<int>{};
+    QTest::newRow("a word of three syllables, one twice")
+        << set + QStringList{"type w0 ma-ta-ma", "take w0"} << true << true << quiet << std::vector<int>{};
+    // Typed without a take, it would be lost at "Zapisz".
+    QTest::newRow("a word without a take")
+        << set + QStringList{"type w0 ta-ma"} << false << true << QStringList{WordUnrecorded, ok}
+        << std::vector<int>{0};
+    // The names the board would not read as a word.
+    QTest::newRow("no dash") << set + QStringList{"type w0 mama", "take w0"} << false << true
+                             << QStringList{oneSyllable, ok} << std::vector<int>{};
+    QTest::newRow("an empty part") << set + QStringList{"type w0 ma--ma", "take w0", "type w1 -ma"} << false
+                                   << true << QStringList{empty, empty} << std::vector<int>{};
+    QTest::newRow("a dash at the end") << set + QStringList{"type w1 ma-"} << false << true
+                                       << QStringList{ok, empty} << std::vector<int>{};
+    QTest::newRow("a space") << set + QStringList{"type w0 ma -ma"} << false << true
+                             << QStringList{QStringLiteral("Wyraz nie może zawierać spacji."), ok}
+                             << std::vector<int>{};
+    QTest::newRow("a full stop") << set + QStringList{"type w0 ma.ta-ma"} << false << true
+                                 << QStringList{QStringLiteral("Wyraz nie może zawierać znaku „/” ani „.”."), ok}
+                                 << std::vector<int>{};
+    QTest::newRow("twice, in another case")
+        << set + QStringList{"type w0 ma-ta", "take w0", "type w1 MA-TA", "take w1"} << false << true
+        << QStringList{ok, QStringLiteral("Ten wyraz jest już w wierszu 1.")} << std::vector<int>{};
+    QTest::newRow("Polish letters")
+        << QStringList{"name Dom", "type 0 łó", "take 0", "type 1 dź", "take 1", "type w0 łó-dź", "take w0"}
+        << true << true << quiet << std::vector<int>{};
+    // The board finds a word's syllable in any letter case.
+    QTest::newRow("a syllable in another case")
+        << set + QStringList{"type w0 MA-ta", "take w0"} << true << true << quiet << std::vector<int>{};
+    // Saved, it would never be offered: said, but no bar to "Zapisz".
+    QTest::newRow("a syllable not in the set")
+        << set + QStringList{"type w0 ma-ko", "type w1 ko-ta", "take w1"} << false << true
+        << QStringList{QStringLiteral("Brak sylaby „ko” w zestawie: „Składanie” pominie ten wyraz."),
+                       QStringLiteral("Brak sylaby „ko” w zestawie: „Składanie” pominie ten wyraz.")}
+        << std::vector<int>{0};
+    QTest::newRow("a long syllable not in the set, shortened")
+        << set + QStringList{"type w0 ma-abcdefghij", "take w0"} << true << true
+        << QStringList{QStringLiteral("Brak sylaby „abcde…” w zestawie: „Składanie” pominie ten wyraz."), ok}
+        << std::vector<int>{};
+    QTest::newRow("a syllable row with a broken rule is no tile")
+        << QStringList{"name Dom", "type 0 m a", "type 1 ma", "take 1", "type w0 ma-ma", "take w0"} << false << true
+        << quiet << std::vector<int>{};
+    QTest::newRow("words alone make no set")
+        << QStringList{"name Dom", "type w0 ma-ma", "take w0"} << false << true
+        << QStringList{QStringLiteral("Brak sylaby „ma” w zestawie: „Składanie” pominie ten wyraz."), ok}
+        << std::vector<int>{};
+    QTest::newRow("a note on a word") << set + QStringList{"type w0 ma-ma", "note w0 " + NothingHeard} << false
+                                      << true << QStringList{NothingHeard, ok} << std::vector<int>{0};
+    QTest::newRow("loaded, unchanged") << QStringList{"name Dom", "load Dom ma ta / ma-ta ta-ta"} << true << false
+                                       << quiet << std::vector<int>{};
+    QTest::newRow("loaded, a word changed")
+        << QStringList{"name Dom", "load Dom ma ta / ma-ta", "type w0 ta-ma"} << false << true
+        << QStringList{WordUnrecorded, ok} << std::vector<int>{0};
+    QTest::newRow("loaded, a word cleared")
+        << QStringList{"name Dom", "load Dom ma ta / ma-ta ta-ta", "type w0"} << true << false << quiet
+        << std::vector<int>{};
+    QTest::newRow("loaded, a word recorded again")
+        << QStringList{"name Dom", "load Dom ma ta / ma-ta", "take w0"} << true << true << quiet
+        << std::vector<int>{};
+    QTest::newRow("load drops words' takes")
+        << QStringList{"type w3 ma-ma", "take w3", "load Dom ma"} << false << false << quiet
+        << std::vector<int>{};
+}
+
+void TestRecorderDraft::wordState()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, mayBeSaved);
+    QFETCH(bool, ownWork);
+    QFETCH(QStringList, messages);
+    QFETCH(std::vector<int>, unrecorded);
+    using recorder::Part;
+    recorder::Draft draft;
+    play(draft, steps);
+    QCOMPARE(draft.mayBeSaved(), mayBeSaved);
+    QCOMPARE(draft.holdsOwnWork(), ownWork);
+    // "Odrzucić nagrania?" is asked for a word's take too.
+    bool wordTake = false;
+    for (int i = 0; i < recorder::WordRowCount; ++i)
+        wordTake = wordTake || !draft.row(Part::Words, i).take.empty();
+    QCOMPARE(draft.hasTakes(), wordTake || !draft.row(0).take.empty() || !draft.row(1).take.empty());
+    QCOMPARE((QStringList{draft.message(Part::Words, 0), draft.message(Part::Words, 1)}), messages);
+    QCOMPARE(draft.rowsWithoutRecording(Part::Words), unrecorded);
+}
+
 void TestRecorderDraft::plan_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -243,6 +362,23 @@ void TestRecorderDraft::plan_data()
     QTest::newRow("loaded, saved as another set")
         << QStringList{"load Dom ma me", "name Nowy", "take 1", "type 2 mi", "take 2"}
         << QStringList{"copy Dom/ma.wav Nowy/ma.wav", "write Nowy/me.wav", "write Nowy/mi.wav"};
+    // Words go to the words' folder, under the name the board reads.
+    QTest::newRow("new set with words")
+        << QStringList{"name Dom", "type 0 ma", "take 0", "type 1 łó", "take 1", "type w0 ma-ma", "take w0",
+                       "type w2 łó-ma", "take w2"}
+        << QStringList{"write Dom/ma.wav", "write Dom/łó.wav", "write Dom/wyrazy/ma-ma.wav",
+                       "write Dom/wyrazy/łó-ma.wav"};
+    QTest::newRow("a word without a take is left out")
+        << QStringList{"name Dom", "type 0 ma", "take 0", "type w0 ma-ma"} << QStringList{"write Dom/ma.wav"};
+    QTest::newRow("loaded with words, unchanged")
+        << QStringList{"load Dom ma / ma-ma", "name Dom"}
+        << QStringList{"replace", "copy Dom/ma.wav Dom/ma.wav", "copy Dom/wyrazy/ma-ma.wav Dom/wyrazy/ma-ma.wav"};
+    QTest::newRow("loaded, a word recorded again and one cleared")
+        << QStringList{"load Dom ma / ma-ma ma-ma-ma", "name Dom", "take w0", "type w1"}
+        << QStringList{"replace", "copy Dom/ma.wav Dom/ma.wav", "write Dom/wyrazy/ma-ma.wav"};
+    QTest::newRow("loaded with words, saved as another set")
+        << QStringList{"load Dom ma / ma-ma", "name Nowy"}
+        << QStringList{"copy Dom/ma.wav Nowy/ma.wav", "copy Dom/wyrazy/ma-ma.wav Nowy/wyrazy/ma-ma.wav"};
 }
 
 void TestRecorderDraft::plan()
@@ -322,6 +458,73 @@ void TestRecorderDraft::carriedOut()
     QCOMPARE(entries(nowy), QStringList{QStringLiteral("pa.wav")});
     QCOMPARE(entries(sets), (QStringList{QFileInfo(otherSave.path()).fileName(), QStringLiteral("Dom"),
                                          QStringLiteral("Nowy")}));
+    qputenv(platform::UserDataVariable, "/dane");
+}
+
+void TestRecorderDraft::wordsCarriedOut()
+{
+    using recorder::Part;
+    QTemporaryDir dir;
+    qputenv(platform::UserDataVariable, QFile::encodeName(dir.path()));
+    const QString sets = folder::userSetsFolder();
+    // "Dom" on disk: ma, ta, and the words ma-ma, ta-ma (kept as ta-ma.1.wav)
+    // and ma--ma.wav, which the board reads as no word.
+    const QString dom = recorder::setFolder(QStringLiteral("Dom"));
+    const QString words = dom + QStringLiteral("/wyrazy");
+    QVERIFY(QDir().mkpath(words));
+    for (const QString &name : {QStringLiteral("ma.wav"), QStringLiteral("ta.wav")})
+        QVERIFY(recorder::writeTake(dom + QLatin1Char('/') + name, tone(4800)));
+    QVERIFY(recorder::writeTake(words + QStringLiteral("/ma-ma.wav"), tone(9600)));
+    QVERIFY(recorder::writeTake(words + QStringLiteral("/ta-ma.1.wav"), tone(7200)));
+    QVERIFY(recorder::writeTake(words + QStringLiteral("/ma--ma.wav"), tone(7200)));
+    const QByteArray mamaBytes = readAll(words + QStringLiteral("/ma-ma.wav"));
+
+    // Read back as the board reads it: the words typed as they were.
+    const std::vector<recorder::SavedRecording> found = recorder::readSetWords(dom);
+    QCOMPARE(found.size(), size_t(2));
+    QCOMPARE(found[0].syllable, QStringLiteral("ma-ma"));
+    QCOMPARE(found[0].frames, std::int64_t(9600));
+    QCOMPARE(found[1].syllable, QStringLiteral("ta-ma"));
+    QCOMPARE(found[1].file, words + QStringLiteral("/ta-ma.1.wav"));
+
+    // Loaded, one word recorded anew in a new row, saved over itself.
+    recorder::Draft draft;
+    draft.load(dom, recorder::readSet(dom), found);
+    draft.setName(QStringLiteral("Dom"));
+    QVERIFY(!draft.holdsOwnWork());
+    draft.setText(Part::Words, 2, QStringLiteral("ta-ta"));
+    draft.setTake(Part::Words, 2, tone(2400), QString());
+    QVERIFY(draft.mayBeSaved());
+    QCOMPARE(recorder::carryOut(draft.savePlan()), recorder::SaveResult::Saved);
+    QCOMPARE(entries(dom), (QStringList{QStringLiteral("ma.wav"), QStringLiteral("ta.wav"), QStringLiteral("wyrazy")}));
+    QCOMPARE(entries(words), (QStringList{QStringLiteral("ma-ma.wav"), QStringLiteral("ta-ma.wav"),
+                                          QStringLiteral("ta-ta.wav")}));
+    QCOMPARE(readAll(words + QStringLiteral("/ma-ma.wav")), mamaBytes);
+    QCOMPARE(recorder::recordingFrames(words + QStringLiteral("/ta-ta.wav")), std::int64_t(2400));
+    if (testsupport::fileModesKept(dir.path()))
+        QCOMPARE(QFileInfo(words).permissions() & 0x7777, Mode755);
+    // Nothing hidden stays beside the set.
+    QCOMPARE(entries(sets), QStringList{QStringLiteral("Dom")});
+    // What "Składanie" offers on the saved set's board.
+    const std::array<QString, 9> tiles{QStringLiteral("ma"), QStringLiteral("ta")};
+    QList<QString> offered;
+    for (const words::Word &w : words::offeredWords(words::readWords(dom), tiles))
+        offered << w.text;
+    QCOMPARE(offered, (QList<QString>{QStringLiteral("mama"), QStringLiteral("tama"), QStringLiteral("tata")}));
+
+    // A save that fails (a kept word's recording has gone) leaves the set,
+    // its words' folder with it, as it was.
+    draft.load(dom, recorder::readSet(dom), recorder::readSetWords(dom));
+    QVERIFY(QFile::remove(words + QStringLiteral("/ta-ma.wav")));
+    QCOMPARE(recorder::carryOut(draft.savePlan()), recorder::SaveResult::Failed);
+    QCOMPARE(entries(dom), (QStringList{QStringLiteral("ma.wav"), QStringLiteral("ta.wav"), QStringLiteral("wyrazy")}));
+    QCOMPARE(entries(words), (QStringList{QStringLiteral("ma-ma.wav"), QStringLiteral("ta-ta.wav")}));
+    QCOMPARE(entries(sets), QStringList{QStringLiteral("Dom")});
+
+    // Saved with no word left: the words' folder goes with the old set.
+    draft.load(dom, recorder::readSet(dom), {});
+    QCOMPARE(recorder::carryOut(draft.savePlan()), recorder::SaveResult::Saved);
+    QCOMPARE(entries(dom), (QStringList{QStringLiteral("ma.wav"), QStringLiteral("ta.wav")}));
     qputenv(platform::UserDataVariable, "/dane");
 }
 
