@@ -116,7 +116,7 @@ QString Draft::missingSyllable(int wordRow) const
         // A long one is cut short, so that the message keeps to its two lines.
         constexpr int Shown = 5;
         const QString shown = syllable.size() > Shown ? syllable.left(Shown) + QChar(0x2026) : syllable;
-        return QStringLiteral("Brak sylaby „%1” w zestawie: „Składanie” pominie ten wyraz.").arg(shown);
+        return QStringLiteral("Sylaby „%1” nie ma w zestawie; „Składanie” go pominie.").arg(shown);
     }
     return QString();
 }

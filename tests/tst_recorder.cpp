@@ -7,6 +7,7 @@
 #include "support/fixture.h"
 
 #include "app/u_operacje.h"
+#include "board/words.h"
 #include "platform/sound_capture.h"
 #include "folder/sets.h"
 #include "recorder/set_rules.h"
@@ -30,6 +31,8 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -125,6 +128,8 @@ private slots:
     void fitsClassroomScreens_data();
     void fitsClassroomScreens();
     void checksShowBesideTheirFields();
+    void wordRow_data();
+    void wordRow();
     void cancelWritesNothing_data();
     void cancelWritesNothing();
     void existingSetIsReplacedOnlyWhenAsked_data();
@@ -349,17 +354,35 @@ void TestRecorder::controlsHaveNames()
     QCOMPARE(dialog_->BZapisz->accessibleName(), QStringLiteral("Zapisz"));
     QCOMPARE(dialog_->BAnuluj->accessibleName(), QStringLiteral("Anuluj"));
     QCOMPARE(dialog_->BSyntetyczny->accessibleName(), QStringLiteral("Głos syntetyczny"));
-    for (int i = 0; i < recorder::RowCount; ++i) {
-        const TFNagrywanie::Row &r = dialog_->rows[size_t(i)];
-        const QString n = QString::number(i + 1);
-        QCOMPARE(r.edit->accessibleName(), QStringLiteral("Sylaba ") + n);
-        QCOMPARE(r.record->accessibleName(), QStringLiteral("Nagraj sylabę ") + n);
-        QCOMPARE(r.play->accessibleName(), QStringLiteral("Odsłuchaj sylabę ") + n);
-        QCOMPARE(r.length->accessibleName(), QStringLiteral("Długość sylaby ") + n);
-        QCOMPARE(r.level->accessibleName(), QStringLiteral("Poziom sylaby ") + n);
-        QCOMPARE(r.message->accessibleName(), QStringLiteral("Uwaga do sylaby ") + n);
-        QCOMPARE(r.record->text(), QStringLiteral("Nagraj"));
-        QCOMPARE(r.play->text(), QStringLiteral("Odsłuchaj"));
+    // The two cards, and the rows on each: the syllables' and the words'.
+    QCOMPARE(dialog_->Czesci->count(), 2);
+    QCOMPARE(dialog_->Czesci->tabText(0), QStringLiteral("Sylaby"));
+    QCOMPARE(dialog_->Czesci->tabText(1), QStringLiteral("Wyrazy"));
+    QCOMPARE(dialog_->Czesci->widget(1)->accessibleName(), QStringLiteral("Wyrazy"));
+    const struct {
+        std::array<TFNagrywanie::Row, recorder::RowCount> *rows;
+        QStringList names; // field, record, listen, length, level, message
+    } parts[] = {
+        {&dialog_->rows,
+         {"Sylaba ", "Nagraj sylabę ", "Odsłuchaj sylabę ", "Długość sylaby ", "Poziom sylaby ", "Uwaga do sylaby "}},
+        {&dialog_->wordRows,
+         {"Wyraz ", "Nagraj wyraz ", "Odsłuchaj wyraz ", "Długość wyrazu ", "Poziom wyrazu ", "Uwaga do wyrazu "}},
+    };
+    for (const auto &part : parts) {
+        for (size_t i = 0; i < part.rows->size(); ++i) {
+            const TFNagrywanie::Row &r = (*part.rows)[i];
+            const QString n = QString::number(i + 1);
+            QCOMPARE(r.edit->accessibleName(), part.names[0] + n);
+            QCOMPARE(r.record->accessibleName(), part.names[1] + n);
+            QCOMPARE(r.play->accessibleName(), part.names[2] + n);
+            QCOMPARE(r.length->accessibleName(), part.names[3] + n);
+            QCOMPARE(r.level->accessibleName(), part.names[4] + n);
+            QCOMPARE(r.message->accessibleName(), part.names[5] + n);
+            QCOMPARE(r.label->text(), part.names[0] + n);
+            QCOMPARE(r.label->buddy(), r.edit);
+            QCOMPARE(r.record->text(), QStringLiteral("Nagraj"));
+            QCOMPARE(r.play->text(), QStringLiteral("Odsłuchaj"));
+        }
     }
     // Every control of the window has a name of its own.
     for (QWidget *w : dialog_->findChildren<QWidget *>()) {
@@ -406,6 +429,14 @@ void TestRecorder::fitsClassroomScreens()
     QCOMPARE(dialog_->rows[8].message->text(),
              QStringLiteral("Sylaba zawiera znak, którego nie da się zapisać w UTF-8."));
     QCOMPARE(dialog_->rows[7].message->text(), QStringLiteral("Sylaba nie może zawierać znaku „/” ani „.”."));
+    // And on the words' card, the two longest about a word.
+    for (size_t i = 0; i < dialog_->wordRows.size(); ++i)
+        dialog_->wordRows[i].edit->setText(i % 2 ? QStringLiteral("ń") + QString::number(i) + QStringLiteral("abcdef-ma")
+                                                 : QStringLiteral("m-a") + QChar(0xDC00));
+    QCOMPARE(dialog_->wordRows[8].message->text(),
+             QStringLiteral("Wyraz zawiera znak, którego nie da się zapisać w UTF-8."));
+    QCOMPARE(dialog_->wordRows[7].message->text(),
+             QStringLiteral("Sylaby „ń7abc…” nie ma w zestawie; „Składanie” go pominie."));
     QVERIFY(!dialog_->LStan->text().isEmpty());
     // The window's frame and a panel of the desktop take their part.
     const QSize room = screen - QSize(16, 80);
@@ -422,32 +453,42 @@ void TestRecorder::fitsClassroomScreens()
     const QFontMetrics fm(dialog_->rows[0].edit->font());
     const int eight = std::max(8 * fm.averageCharWidth(), fm.horizontalAdvance(QStringLiteral("śledź")));
     const QRect inside = dialog_->rect();
-    for (const TFNagrywanie::Row &r : dialog_->rows) {
-        // The text's room inside the field's frame and margins.
-        QStyleOptionFrame option;
-        option.initFrom(r.edit);
-        option.lineWidth = r.edit->hasFrame() ? r.edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
-        const int text = r.edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, r.edit).width()
-                         - r.edit->textMargins().left() - r.edit->textMargins().right() - 4;
-        QVERIFY2(text >= eight, qPrintable(QStringLiteral("%1: %2 < %3").arg(r.edit->objectName()).arg(text).arg(eight)));
-    }
-    // With KIRELA_SHOTS naming a folder, the window is kept as a picture.
-    if (const QString shots = qEnvironmentVariable("KIRELA_SHOTS"); !shots.isEmpty())
-        QVERIFY(dialog_->grab().save(shots + QStringLiteral("/recorder-%1x%2-%3pt.png")
-                                                 .arg(screen.width()).arg(screen.height())
-                                                 .arg(QFontInfo(dialog_->font()).pointSize())));
-    QList<QLabel *> messages{dialog_->LUwagaNazwa, dialog_->LStan};
-    for (const TFNagrywanie::Row &r : dialog_->rows)
-        messages << r.message;
-    for (QLabel *l : messages) {
-        QVERIFY2(!l->text().isEmpty(), qPrintable(l->objectName()));
-        const QRect at(l->mapTo(dialog_, QPoint(0, 0)), l->size());
-        QVERIFY2(inside.contains(at), qPrintable(l->objectName()));
-        // Whole: the lines the text needs at its width fit its height.
-        const bool whole = l->wordWrap() ? l->heightForWidth(l->width()) <= l->height()
-                                         : l->sizeHint().width() <= l->width();
-        QVERIFY2(whole, qPrintable(QStringLiteral("%1 (%2x%3): %4").arg(l->objectName()).arg(l->width())
-                                       .arg(l->height()).arg(l->text())));
+    // Each card as it is shown: a hidden card's controls are laid out only
+    // once it is shown.
+    for (int card = 0; card < dialog_->Czesci->count(); ++card) {
+        dialog_->Czesci->setCurrentIndex(card);
+        QCoreApplication::processEvents();
+        const auto &rows = card ? dialog_->wordRows : dialog_->rows;
+        for (const TFNagrywanie::Row &r : rows) {
+            QVERIFY(r.edit->isVisible());
+            // The text's room inside the field's frame and margins.
+            QStyleOptionFrame option;
+            option.initFrom(r.edit);
+            option.lineWidth = r.edit->hasFrame() ? r.edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+            const int text = r.edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, r.edit).width()
+                             - r.edit->textMargins().left() - r.edit->textMargins().right() - 4;
+            QVERIFY2(text >= eight,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(r.edit->objectName()).arg(text).arg(eight)));
+        }
+        // With KIRELA_SHOTS naming a folder, each card is kept as a picture.
+        if (const QString shots = qEnvironmentVariable("KIRELA_SHOTS"); !shots.isEmpty())
+            QVERIFY(dialog_->grab().save(shots + QStringLiteral("/recorder-%1x%2-%3pt-%4.png")
+                                                     .arg(screen.width()).arg(screen.height())
+                                                     .arg(QFontInfo(dialog_->font()).pointSize())
+                                                     .arg(card ? QStringLiteral("wyrazy") : QStringLiteral("sylaby"))));
+        QList<QLabel *> messages{dialog_->LUwagaNazwa, dialog_->LStan};
+        for (const TFNagrywanie::Row &r : rows)
+            messages << r.message;
+        for (QLabel *l : messages) {
+            QVERIFY2(!l->text().isEmpty(), qPrintable(l->objectName()));
+            const QRect at(l->mapTo(dialog_, QPoint(0, 0)), l->size());
+            QVERIFY2(inside.contains(at), qPrintable(l->objectName()));
+            // Whole: the lines the text needs at its width fit its height.
+            const bool whole = l->wordWrap() ? l->heightForWidth(l->width()) <= l->height()
+                                             : l->sizeHint().width() <= l->width();
+            QVERIFY2(whole, qPrintable(QStringLiteral("%1 (%2x%3): %4").arg(l->objectName()).arg(l->width())
+                                           .arg(l->height()).arg(l->text())));
+        }
     }
 }
 
@@ -480,31 +521,151 @@ void TestRecorder::checksShowBesideTheirFields()
     QVERIFY(dialog_->BZapisz->isEnabled());
 }
 
+void TestRecorder::wordRow_data()
+{
+    QTest::addColumn<bool>("synthetic"); // filled by "Głos syntetyczny", not recorded
+    QTest::newRow("recorded") << false;
+    QTest::newRow("synthetic voice") << true;
+}
+
+void TestRecorder::wordRow()
+{
+    QFETCH(bool, synthetic);
+    using recorder::Part;
+    const testsupport::PreparedInput in = spokenSyllable();
+    writeRaw(input_, in.samples);
+    dialog_->ENazwa->setText(QStringLiteral("Pierwsze wyrazy"));
+    dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    record(0);
+    const std::vector<float> ownTake = dialog_->draft().row(0).take;
+    dialog_->Czesci->setCurrentIndex(1);
+    const TFNagrywanie::Row &row = dialog_->wordRows[0];
+    row.edit->setText(QStringLiteral("ma-ma"));
+    QCOMPARE(row.message->text(), QStringLiteral("Nagraj ten wyraz albo wyczyść pole."));
+    QVERIFY(!row.play->isEnabled());
+    QVERIFY(!dialog_->BZapisz->isEnabled());
+    // Seen from the syllables' card, the words' card says it waits.
+    dialog_->Czesci->setCurrentIndex(0);
+    QCOMPARE(dialog_->Czesci->tabText(1), QStringLiteral("Wyrazy (do poprawy)"));
+    dialog_->Czesci->setCurrentIndex(1);
+    QCOMPARE(dialog_->Czesci->tabText(1), QStringLiteral("Wyrazy"));
+    if (synthetic) {
+        QTest::mouseClick(dialog_->BSyntetyczny, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    } else {
+        QTest::mouseClick(row.record, Qt::LeftButton);
+        QCOMPARE(dialog_->recordingRow(), 0);
+        QCOMPARE(dialog_->recordingPart(), Part::Words);
+        QCOMPARE(row.record->text(), QStringLiteral("Zatrzymaj"));
+        // Only the row that records may be pressed, on either card.
+        QVERIFY(!dialog_->rows[0].record->isEnabled());
+        QVERIFY(!dialog_->wordRows[1].record->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    }
+    // The syllable keeps its own take; the word has one, cut and levelled.
+    QCOMPARE(dialog_->draft().row(0).take, ownTake);
+    const std::vector<float> take = dialog_->draft().row(Part::Words, 0).take;
+    QVERIFY(!take.empty());
+    QVERIFY(std::abs(recorder::toDb(recorder::peakOf(take)) + 1.0) < 0.01);
+    if (synthetic) {
+        // Spoken whole, as "mama", not as its syllables with a dash.
+        QTemporaryDir work;
+        const recorder::ProcessedTake mama =
+            recorder::processTake(recorder::synthesize(QStringLiteral("mama"), work.path()).samples);
+        QCOMPARE(take.size(), mama.samples.size());
+    } else {
+        // Cut as a syllable is: 50 ms before the sound, 100 ms after it.
+        const double ms = take.size() * 1000.0 / Rate;
+        const double expectedMs = (in.soundTo - in.soundFrom) * 1000.0 / Rate + 150.0;
+        QVERIFY2(std::abs(ms - expectedMs) <= 20.0, qPrintable(QString::number(ms)));
+        QVERIFY(correlation(take, in.samples, in.soundFrom - Rate / 20) > 0.99);
+    }
+    QCOMPARE(row.message->text(), QString());
+    QCOMPARE(row.length->text(), recorder::lengthText(std::int64_t(take.size())));
+    QVERIFY(row.play->isEnabled());
+    QTest::mouseClick(row.play, Qt::LeftButton);
+    QCOMPARE(output_->paths.size(), 1);
+    // With KIRELA_SHOTS naming a folder, the words' card is kept as a
+    // picture the size of a 1024x768 screen's room.
+    if (const QString shots = qEnvironmentVariable("KIRELA_SHOTS"); !shots.isEmpty() && !synthetic) {
+        dialog_->wordRows[1].edit->setText(QStringLiteral("ma-ko"));
+        dialog_->resize(dialog_->sizeHint().boundedTo(QSize(1024, 768) - QSize(16, 80)));
+        QCoreApplication::processEvents();
+        QVERIFY(dialog_->grab().save(shots + QStringLiteral("/recorder-word-1024x768.png")));
+        dialog_->wordRows[1].edit->clear();
+    }
+
+    QVERIFY(dialog_->BZapisz->isEnabled());
+    QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
+    const QString folder = recorder::setFolder(QStringLiteral("Pierwsze wyrazy"));
+    QStringList files = filesUnder(folder::userSetsFolder());
+    files.sort();
+    QCOMPARE(files, (QStringList{folder + QStringLiteral("/ma.wav"), folder + QStringLiteral("/wyrazy/ma-ma.wav")}));
+    const Wav saved = readWav(folder + QStringLiteral("/wyrazy/ma-ma.wav"));
+    QCOMPARE(saved.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QCOMPARE(saved.info.channels, 1);
+    QCOMPARE(saved.info.samplerate, Rate);
+    QCOMPARE(saved.info.frames, sf_count_t(take.size()));
+    // The board reads it as the word "mama", offered on the set's tiles.
+    const QList<words::Word> read = words::readWords(folder);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.first().text, QStringLiteral("mama"));
+    QVERIFY(words::offered(read.first(), {QStringLiteral("ma")}));
+
+    // Opened again by its name: the words' card shows the word and its take.
+    const QString shownLength = row.length->text();
+    dialog_->Reset();
+    QCOMPARE(dialog_->Czesci->currentIndex(), 0);
+    QCOMPARE(row.edit->text(), QString());
+    dialog_->show();
+    dialog_->ENazwa->setText(QStringLiteral("Pierwsze wyrazy"));
+    dialog_->ENazwaDone();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    QCOMPARE(row.edit->text(), QStringLiteral("ma-ma"));
+    QCOMPARE(row.length->text(), shownLength);
+    QCOMPARE(row.message->text(), QString());
+    QVERIFY(row.play->isEnabled());
+    QVERIFY(!dialog_->draft().holdsOwnWork());
+    QVERIFY(dialog_->BZapisz->isEnabled());
+}
+
 void TestRecorder::cancelWritesNothing_data()
 {
     QTest::addColumn<bool>("byClosing"); // the window's close instead of "Anuluj"
     QTest::addColumn<bool>("take");
+    QTest::addColumn<bool>("word"); // the take is a word's
     QTest::addColumn<bool>("discard"); // the answer to the question
     QTest::addColumn<bool>("asked");
-    QTest::newRow("Anuluj, take discarded") << false << true << true << true;
-    QTest::newRow("Anuluj, take kept") << false << true << false << true;
-    QTest::newRow("closed, take discarded") << true << true << true << true;
-    QTest::newRow("closed, take kept") << true << true << false << true;
-    QTest::newRow("Anuluj, nothing recorded") << false << false << false << false;
+    QTest::newRow("Anuluj, take discarded") << false << true << false << true << true;
+    QTest::newRow("Anuluj, take kept") << false << true << false << false << true;
+    QTest::newRow("closed, take discarded") << true << true << false << true << true;
+    QTest::newRow("closed, take kept") << true << true << false << false << true;
+    QTest::newRow("Anuluj, nothing recorded") << false << false << false << false << false;
+    QTest::newRow("Anuluj, a word's take kept") << false << true << true << false << true;
+    QTest::newRow("closed, a word's take discarded") << true << true << true << true << true;
 }
 
 void TestRecorder::cancelWritesNothing()
 {
     QFETCH(bool, byClosing);
     QFETCH(bool, take);
+    QFETCH(bool, word);
     QFETCH(bool, discard);
     QFETCH(bool, asked);
     writeRaw(input_, spokenSyllable().samples);
     dialog_->ENazwa->setText(QStringLiteral("Porzucony"));
+    // The row with the take: a syllable's, or a word's beside a syllable
+    // that has none.
+    const TFNagrywanie::Row &row = word ? dialog_->wordRows[0] : dialog_->rows[0];
     dialog_->rows[0].edit->setText(QStringLiteral("ma"));
+    if (word)
+        row.edit->setText(QStringLiteral("ma-ma"));
     if (take) {
-        record(0);
-        QVERIFY(dialog_->BZapisz->isEnabled());
+        QTest::mouseClick(row.record, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+        QVERIFY(row.play->isEnabled());
+        QCOMPARE(dialog_->BZapisz->isEnabled(), !word);
     }
     answer_ = discard;
     if (byClosing)
@@ -519,16 +680,16 @@ void TestRecorder::cancelWritesNothing()
     QVERIFY(!QFileInfo::exists(folder::userSetsFolder()));
     if (!closes) {
         // Kept: the take is still there to be saved.
-        QVERIFY(dialog_->rows[0].play->isEnabled());
-        QVERIFY(dialog_->BZapisz->isEnabled());
+        QVERIFY(row.play->isEnabled());
+        QCOMPARE(dialog_->BZapisz->isEnabled(), !word);
         return;
     }
     QCOMPARE(dialog_->result(), int(QDialog::Rejected));
     // The takes were dropped: the next opening is empty.
     dialog_->Reset();
     QCOMPARE(dialog_->ENazwa->text(), QString());
-    QCOMPARE(dialog_->rows[0].edit->text(), QString());
-    QVERIFY(!dialog_->rows[0].play->isEnabled());
+    QCOMPARE(row.edit->text(), QString());
+    QVERIFY(!row.play->isEnabled());
 }
 
 void TestRecorder::existingSetIsReplacedOnlyWhenAsked_data()
@@ -552,6 +713,8 @@ void TestRecorder::existingSetIsReplacedOnlyWhenAsked()
     const std::vector<float> old = spokenSyllable(100, 200, 100).samples;
     QVERIFY(recorder::writeTake(dom + QStringLiteral("/ma.wav"), old));
     QVERIFY(recorder::writeTake(dom + QStringLiteral("/pa.wav"), old));
+    QVERIFY(QDir().mkpath(dom + QStringLiteral("/wyrazy")));
+    QVERIFY(recorder::writeTake(dom + QStringLiteral("/wyrazy/pa-pa.wav"), old));
     const QStringList before = filesUnder(dom);
     const Wav oldMa = readWav(dom + QStringLiteral("/ma.wav"));
     writeRaw(input_, spokenSyllable().samples);
@@ -583,7 +746,8 @@ void TestRecorder::existingSetIsReplacedOnlyWhenAsked()
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
-    // Exactly the rows shown: pa.wav went; nothing hidden stays beside it.
+    // Exactly the rows shown: pa.wav and the word went; nothing hidden stays
+    // beside it.
     QStringList want{dom + QStringLiteral("/ma.wav"), dom + QStringLiteral("/me.wav")};
     QStringList got = filesUnder(dom);
     got.sort();
@@ -925,17 +1089,30 @@ void TestRecorder::savedSetBecomesTheBoard()
         saved = true;
         QTest::mouseClick(d->BZapisz, Qt::LeftButton);
     };
+    // The test's board has no words: "Składanie" is greyed.
+    QAction *skladanie = FOperacje->stepAction(QStringLiteral("Składanie"));
+    QVERIFY(skladanie && !skladanie->isEnabled());
     open(
         [](TFNagrywanie *d) {
             d->ENazwa->setText(QStringLiteral("Tablica"));
             d->rows[0].edit->setText(QStringLiteral("ma"));
+            d->wordRows[0].edit->setText(QStringLiteral("ma-ma"));
             QTest::mouseClick(d->rows[0].record, Qt::LeftButton);
         },
-        save);
+        [&](TFNagrywanie *d) {
+            if (d->draft().row(recorder::Part::Words, 0).take.empty()) {
+                d->Czesci->setCurrentIndex(1);
+                QTest::mouseClick(d->wordRows[0].record, Qt::LeftButton);
+            } else {
+                save(d);
+            }
+        });
     QVERIFY(saved);
     const QString folder = recorder::setFolder(QStringLiteral("Tablica"));
     QCOMPARE(FParametry->DEKatalog->text(), folder);
     QCOMPARE(testsupport::tileCaptions().first(), QStringLiteral("ma"));
+    // Its word is offered: "Składanie" may be chosen.
+    QVERIFY(skladanie->isEnabled());
 
     // Saved again while it is the board's folder: read again, with the new
     // syllable.

@@ -275,19 +275,19 @@ void TestRecorderDraft::wordState_data()
     // Saved, it would never be offered: said, but no bar to "Zapisz".
     QTest::newRow("a syllable not in the set")
         << set + QStringList{"type w0 ma-ko", "type w1 ko-ta", "take w1"} << false << true
-        << QStringList{QStringLiteral("Brak sylaby „ko” w zestawie: „Składanie” pominie ten wyraz."),
-                       QStringLiteral("Brak sylaby „ko” w zestawie: „Składanie” pominie ten wyraz.")}
+        << QStringList{QStringLiteral("Sylaby „ko” nie ma w zestawie; „Składanie” go pominie."),
+                       QStringLiteral("Sylaby „ko” nie ma w zestawie; „Składanie” go pominie.")}
         << std::vector<int>{0};
     QTest::newRow("a long syllable not in the set, shortened")
         << set + QStringList{"type w0 ma-abcdefghij", "take w0"} << true << true
-        << QStringList{QStringLiteral("Brak sylaby „abcde…” w zestawie: „Składanie” pominie ten wyraz."), ok}
+        << QStringList{QStringLiteral("Sylaby „abcde…” nie ma w zestawie; „Składanie” go pominie."), ok}
         << std::vector<int>{};
     QTest::newRow("a syllable row with a broken rule is no tile")
         << QStringList{"name Dom", "type 0 m a", "type 1 ma", "take 1", "type w0 ma-ma", "take w0"} << false << true
         << quiet << std::vector<int>{};
     QTest::newRow("words alone make no set")
         << QStringList{"name Dom", "type w0 ma-ma", "take w0"} << false << true
-        << QStringList{QStringLiteral("Brak sylaby „ma” w zestawie: „Składanie” pominie ten wyraz."), ok}
+        << QStringList{QStringLiteral("Sylaby „ma” nie ma w zestawie; „Składanie” go pominie."), ok}
         << std::vector<int>{};
     QTest::newRow("a note on a word") << set + QStringList{"type w0 ma-ma", "note w0 " + NothingHeard} << false
                                       << true << QStringList{NothingHeard, ok} << std::vector<int>{0};
