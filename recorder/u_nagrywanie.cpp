@@ -56,7 +56,7 @@ using recorder::Part;
 // while the other card is shown.
 QString partTitle(Part part, bool blocks)
 {
-    const QString title = part == Part::Words ? QStringLiteral("Wyrazy") : QStringLiteral("Sylaby");
+    const QString title = part == Part::Words ? QStringLiteral("&Wyrazy") : QStringLiteral("&Sylaby");
     return blocks ? title + QStringLiteral(" (do poprawy)") : title;
 }
 
@@ -101,6 +101,22 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
         }
     }
     connect(Czesci, &QTabWidget::currentChanged, this, [this] { updateState(); });
+    // Tab goes from the name to the shown card's rows, as before there were
+    // cards, then to the cards' bar and the buttons (Alt+S and Alt+W, or
+    // Ctrl+Tab, choose a card directly).
+    QWidget *previous = ENazwa;
+    const auto next = [&previous](QWidget *w) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    };
+    for (const Part part : recorder::Parts)
+        for (Row &r : rowsOf(part))
+            for (QWidget *w : {static_cast<QWidget *>(r.edit), static_cast<QWidget *>(r.record),
+                               static_cast<QWidget *>(r.play)})
+                next(w);
+    for (QWidget *w : {static_cast<QWidget *>(Czesci->tabBar()), static_cast<QWidget *>(BSyntetyczny),
+                       static_cast<QWidget *>(BZapisz), static_cast<QWidget *>(BAnuluj)})
+        next(w);
     for (QPushButton *b : {BZapisz, BAnuluj, BSyntetyczny})
         b->setAutoDefault(false);
     // Room on the smallest classroom screens: every syllable field holds

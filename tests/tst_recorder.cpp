@@ -125,6 +125,7 @@ private slots:
     void stopsByItselfAfterFiveSeconds();
     void secondPressStops();
     void controlsHaveNames();
+    void keyboardReachesBothCards();
     void fitsClassroomScreens_data();
     void fitsClassroomScreens();
     void checksShowBesideTheirFields();
@@ -356,8 +357,8 @@ void TestRecorder::controlsHaveNames()
     QCOMPARE(dialog_->BSyntetyczny->accessibleName(), QStringLiteral("Głos syntetyczny"));
     // The two cards, and the rows on each: the syllables' and the words'.
     QCOMPARE(dialog_->Czesci->count(), 2);
-    QCOMPARE(dialog_->Czesci->tabText(0), QStringLiteral("Sylaby"));
-    QCOMPARE(dialog_->Czesci->tabText(1), QStringLiteral("Wyrazy"));
+    QCOMPARE(dialog_->Czesci->tabText(0), QStringLiteral("&Sylaby"));
+    QCOMPARE(dialog_->Czesci->tabText(1), QStringLiteral("&Wyrazy"));
     QCOMPARE(dialog_->Czesci->widget(1)->accessibleName(), QStringLiteral("Wyrazy"));
     const struct {
         std::array<TFNagrywanie::Row, recorder::RowCount> *rows;
@@ -389,6 +390,31 @@ void TestRecorder::controlsHaveNames()
         if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QProgressBar *>(w))
             QVERIFY2(!w->accessibleName().isEmpty() || w->inherits("QLabel"), qPrintable(w->objectName()));
     }
+}
+
+void TestRecorder::keyboardReachesBothCards()
+{
+    dialog_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog_));
+    // Tab goes from the name to the first row of the card shown, then along
+    // its rows; the cards' bar comes after the rows.
+    const auto tabFromName = [&] {
+        dialog_->ENazwa->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    QCOMPARE(tabFromName(), dialog_->rows[0].edit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog_->rows[0].record);
+    dialog_->rows[8].record->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog_->Czesci->tabBar());
+    // Alt+W shows the words' card, Alt+S the syllables' again.
+    QTest::keyClick(dialog_, Qt::Key_W, Qt::AltModifier);
+    QCOMPARE(dialog_->Czesci->currentIndex(), 1);
+    QCOMPARE(tabFromName(), dialog_->wordRows[0].edit);
+    QTest::keyClick(dialog_, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(dialog_->Czesci->currentIndex(), 0);
 }
 
 void TestRecorder::fitsClassroomScreens_data()
@@ -546,9 +572,9 @@ void TestRecorder::wordRow()
     QVERIFY(!dialog_->BZapisz->isEnabled());
     // Seen from the syllables' card, the words' card says it waits.
     dialog_->Czesci->setCurrentIndex(0);
-    QCOMPARE(dialog_->Czesci->tabText(1), QStringLiteral("Wyrazy (do poprawy)"));
+    QCOMPARE(dialog_->Czesci->tabText(1), QStringLiteral("&Wyrazy (do poprawy)"));
     dialog_->Czesci->setCurrentIndex(1);
-    QCOMPARE(dialog_->Czesci->tabText(1), QStringLiteral("Wyrazy"));
+    QCOMPARE(dialog_->Czesci->tabText(1), QStringLiteral("&Wyrazy"));
     if (synthetic) {
         QTest::mouseClick(dialog_->BSyntetyczny, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
