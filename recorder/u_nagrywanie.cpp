@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -104,19 +105,13 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
     // Tab goes from the name to the shown card's rows, as before there were
     // cards, then to the cards' bar and the buttons (Alt+S and Alt+W, or
     // Ctrl+Tab, choose a card directly).
-    QWidget *previous = ENazwa;
-    const auto next = [&previous](QWidget *w) {
-        QWidget::setTabOrder(previous, w);
-        previous = w;
-    };
+    QList<QWidget *> order{ENazwa};
     for (const Part part : recorder::Parts)
         for (Row &r : rowsOf(part))
-            for (QWidget *w : {static_cast<QWidget *>(r.edit), static_cast<QWidget *>(r.record),
-                               static_cast<QWidget *>(r.play)})
-                next(w);
-    for (QWidget *w : {static_cast<QWidget *>(Czesci->tabBar()), static_cast<QWidget *>(BSyntetyczny),
-                       static_cast<QWidget *>(BZapisz), static_cast<QWidget *>(BAnuluj)})
-        next(w);
+            order << r.edit << r.record << r.play;
+    order << Czesci->tabBar() << BSyntetyczny << BZapisz << BAnuluj;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     for (QPushButton *b : {BZapisz, BAnuluj, BSyntetyczny})
         b->setAutoDefault(false);
     // Room on the smallest classroom screens: every syllable field holds
