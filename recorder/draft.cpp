@@ -283,9 +283,13 @@ SaveResult carryOut(const SavePlan &plan)
     };
     for (const QString &target : plannedTargets(plan)) {
         const QString in = QFileInfo(inStaged(target)).path();
-        if (in != staged.path() && !QFileInfo(in).isDir()
-            && (!QDir().mkdir(in) || !QFile::setPermissions(in, FolderMode)))
+        if (in == staged.path() || QFileInfo(in).isDir())
+            continue;
+        if (!QDir().mkdir(in))
             return SaveResult::Failed;
+        // The mode as the set's own folder has it, whatever the umask (a
+        // system without such modes keeps its own).
+        QFile::setPermissions(in, FolderMode);
     }
     // A kept recording keeps its very bytes where the system can give it a
     // second name; else it is read and written anew. A source that cannot
