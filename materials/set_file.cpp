@@ -2,6 +2,7 @@
 
 #include "app/version.h"
 #include "folder/scan.h"
+#include "platform/archive_names.h"
 #include "platform/file_io.h"
 #include "recorder/set_rules.h"
 
@@ -81,7 +82,7 @@ la_ssize_t writeToSaveFile(archive *, void *file, const void *buffer, size_t len
 bool addMember(archive *out, const QString &name, const QByteArray &data, const QDateTime &when)
 {
     Entry entry(archive_entry_new());
-    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+    platform::setMemberName(entry.get(), name);
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), data.size());
@@ -156,7 +157,8 @@ bool exportSet(const QString &folderText, const QString &file, QString *error, c
     archive_write_zip_set_compression_deflate(out.get());
     // Every byte goes out as it is written; the last block is not padded.
     archive_write_set_bytes_in_last_block(out.get(), 1);
-    if (archive_write_open2(out.get(), &target, nullptr, writeToSaveFile, nullptr, nullptr) != ARCHIVE_OK)
+    if (!platform::prepareMemberNames(out.get())
+        || archive_write_open2(out.get(), &target, nullptr, writeToSaveFile, nullptr, nullptr) != ARCHIVE_OK)
         return fail(cantWrite);
 
     QJsonObject manifest;
@@ -240,8 +242,7 @@ Imported importSet(const QString &file, const QString &setsFolder, const Limits 
             return fail(damagedMessage());
         if (++entries > limits.entries)
             return fail(tooLarge);
-        const char *rawName = archive_entry_pathname(entry);
-        const QByteArray nameBytes = rawName ? QByteArray(rawName) : QByteArray();
+        const QByteArray nameBytes = platform::memberName(entry);
         bool valid = false;
         const QString name = folder::decodeFileName(nameBytes, &valid);
         const mode_t type = archive_entry_filetype(entry);
@@ -257,7 +258,7 @@ Imported importSet(const QString &file, const QString &setsFolder, const Limits 
             ++recordings;
 
         Entry out(archive_entry_new());
-        archive_entry_set_pathname(out.get(), QFile::encodeName(hidden.filePath(name)).constData());
+        platform::setUnpackedPath(out.get(), hidden.filePath(name));
         archive_entry_set_filetype(out.get(), isDir ? AE_IFDIR : AE_IFREG);
         archive_entry_set_perm(out.get(), isDir ? 0755 : 0644);
         if (!isManifest && archive_write_header(disk.get(), out.get()) != ARCHIVE_OK)

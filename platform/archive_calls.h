@@ -7,10 +7,12 @@
 #include "platform/archive_library.h"
 
 #define archive_entry_filetype (::platform::archiveLibrary()->entry_filetype)
+#define archive_entry_copy_pathname_w (::platform::archiveLibrary()->entry_copy_pathname_w)
 #define archive_entry_free (::platform::archiveLibrary()->entry_free)
 #define archive_entry_hardlink (::platform::archiveLibrary()->entry_hardlink)
 #define archive_entry_new (::platform::archiveLibrary()->entry_new)
 #define archive_entry_pathname (::platform::archiveLibrary()->entry_pathname)
+#define archive_entry_pathname_w (::platform::archiveLibrary()->entry_pathname_w)
 #define archive_entry_set_filetype (::platform::archiveLibrary()->entry_set_filetype)
 #define archive_entry_set_mtime (::platform::archiveLibrary()->entry_set_mtime)
 #define archive_entry_set_pathname (::platform::archiveLibrary()->entry_set_pathname)
@@ -40,4 +42,5 @@
 #define archive_write_open2 (::platform::archiveLibrary()->write_open2)
 #define archive_write_set_bytes_in_last_block (::platform::archiveLibrary()->write_set_bytes_in_last_block)
 #define archive_write_set_format_zip (::platform::archiveLibrary()->write_set_format_zip)
+#define archive_write_set_options (::platform::archiveLibrary()->write_set_options)
 #define archive_write_zip_set_compression_deflate (::platform::archiveLibrary()->write_zip_set_compression_deflate)

@@ -12,10 +12,12 @@ const ArchiveFunctions *archiveLibrary()
             return nullptr;
         static ArchiveFunctions a{};
         const bool ok = resolveSymbol(lib, a.entry_filetype, "archive_entry_filetype")
+            && resolveSymbol(lib, a.entry_copy_pathname_w, "archive_entry_copy_pathname_w")
             && resolveSymbol(lib, a.entry_free, "archive_entry_free")
             && resolveSymbol(lib, a.entry_hardlink, "archive_entry_hardlink")
             && resolveSymbol(lib, a.entry_new, "archive_entry_new")
             && resolveSymbol(lib, a.entry_pathname, "archive_entry_pathname")
+            && resolveSymbol(lib, a.entry_pathname_w, "archive_entry_pathname_w")
             && resolveSymbol(lib, a.entry_set_filetype, "archive_entry_set_filetype")
             && resolveSymbol(lib, a.entry_set_mtime, "archive_entry_set_mtime")
             && resolveSymbol(lib, a.entry_set_pathname, "archive_entry_set_pathname")
@@ -45,6 +47,7 @@ const ArchiveFunctions *archiveLibrary()
             && resolveSymbol(lib, a.write_open2, "archive_write_open2")
             && resolveSymbol(lib, a.write_set_bytes_in_last_block, "archive_write_set_bytes_in_last_block")
             && resolveSymbol(lib, a.write_set_format_zip, "archive_write_set_format_zip")
+            && resolveSymbol(lib, a.write_set_options, "archive_write_set_options")
             && resolveSymbol(lib, a.write_zip_set_compression_deflate, "archive_write_zip_set_compression_deflate");
         return ok ? &a : nullptr;
     }();

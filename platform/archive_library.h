@@ -16,10 +16,12 @@ namespace platform {
 // The libarchive functions the program calls.
 struct ArchiveFunctions {
     decltype(&::archive_entry_filetype) entry_filetype;
+    decltype(&::archive_entry_copy_pathname_w) entry_copy_pathname_w;
     decltype(&::archive_entry_free) entry_free;
     decltype(&::archive_entry_hardlink) entry_hardlink;
     decltype(&::archive_entry_new) entry_new;
     decltype(&::archive_entry_pathname) entry_pathname;
+    decltype(&::archive_entry_pathname_w) entry_pathname_w;
     decltype(&::archive_entry_set_filetype) entry_set_filetype;
     decltype(&::archive_entry_set_mtime) entry_set_mtime;
     decltype(&::archive_entry_set_pathname) entry_set_pathname;
@@ -49,6 +51,7 @@ struct ArchiveFunctions {
     decltype(&::archive_write_open2) write_open2;
     decltype(&::archive_write_set_bytes_in_last_block) write_set_bytes_in_last_block;
     decltype(&::archive_write_set_format_zip) write_set_format_zip;
+    decltype(&::archive_write_set_options) write_set_options;
     decltype(&::archive_write_zip_set_compression_deflate) write_zip_set_compression_deflate;
 };
 
