@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "board/upper_polish.h"
 #include "materials/card_sheet.h"
+#include "support/linux_only.h"
 #include "support/process.h"
 #include "support/wav.h"
 
@@ -83,6 +84,14 @@ Grey readPgm(const QString &path)
     return g;
 }
 
+// poppler's tools, which read the printed file back.
+void needPoppler()
+{
+    for (const char *program : {"pdftotext", "pdffonts", "pdfinfo", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is missing (poppler-utils)").arg(QLatin1String(program))));
+}
+
 QString tool(const QString &program, const QStringList &arguments)
 {
     const testsupport::ProcessRun run = runProcess(program, arguments);
@@ -95,7 +104,6 @@ class TestCards : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void cardsFillTheGridBetweenTheMargins();
     void boardsAreShuffledApartWithBlanks_data();
     void boardsAreShuffledApartWithBlanks();
@@ -109,13 +117,6 @@ private slots:
     void pdfPageShowsNineCardsBetweenCutLines();
     void aFolderWithoutRecordingsPrintsNothing();
 };
-
-void TestCards::initTestCase()
-{
-    for (const char *program : {"pdftotext", "pdffonts", "pdfinfo", "pdftoppm"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            QFAIL(qPrintable(QStringLiteral("%1 is missing (poppler-utils)").arg(QLatin1String(program))));
-}
 
 void TestCards::cardsFillTheGridBetweenTheMargins()
 {
@@ -290,6 +291,14 @@ void TestCards::pdfHoldsEverySyllableInBothCasesWithItsFont()
     testsupport::ProcessRun run;
     const QString pdf = printed(dir, syllables, &run);
     QVERIFY2(run.finished && run.status == 0, qPrintable(run.err));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    file.close();
+    KIRELA_LINUX_ONLY("the file is read back with poppler's tools");
+    needPoppler();
+    if (QTest::currentTestFailed())
+        return;
     const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     for (const QString &s : syllables) {
         QVERIFY2(text.contains(s), qPrintable(s));
@@ -309,6 +318,10 @@ void TestCards::pdfHoldsEverySyllableInBothCasesWithItsFont()
 
 void TestCards::pdfPageShowsNineCardsBetweenCutLines()
 {
+    KIRELA_LINUX_ONLY("the page is drawn with poppler's pdftoppm");
+    needPoppler();
+    if (QTest::currentTestFailed())
+        return;
     QTemporaryDir dir;
     QStringList syllables;
     for (const char *s : {"ma", "me", "mi", "mo", "mu", "my", "mą", "mę", "mó"})

@@ -4,7 +4,10 @@
 #include "board/upper_polish.h"
 #include "folder/scan.h"
 #include "folder/utf8.h"
+#include "platform/paths.h"
+#include "support/linux_only.h"
 #include "support/process.h"
+#include "support/system_entries.h"
 
 #include <QDir>
 #include <QProcess>
@@ -15,10 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 using folder::NameOffence;
 
@@ -27,11 +26,7 @@ namespace {
 // Creates a file whose name is given as the bytes to put on disk.
 bool touchRaw(const QByteArray &folder, const QByteArray &name)
 {
-    const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, "RIFF", 4) == 4;
-    return ::close(fd) == 0 && ok;
+    return testsupport::writeFileByBytes(folder + '/' + name, "RIFF");
 }
 
 const QString Mark(QChar(QChar::ReplacementCharacter));
@@ -56,6 +51,7 @@ private slots:
     void utf8Walker_data();
     void utf8Walker();
     void namesNotInUtf8AreListedAndReported();
+    void onlyRegularVisibleRecordingsAreListed_data();
     void onlyRegularVisibleRecordingsAreListed();
     void missingOrFileFolderGivesNothing();
     void listingPath_data();
@@ -185,7 +181,12 @@ void TestFolder::order_data()
 
 void TestFolder::order()
 {
-    QCOMPARE(QLocale::system().language(), QLocale::C);
+    // Windows takes its locale from the user's settings, never from the
+    // environment: there the premise is a locale that is not Polish.
+    if (testsupport::OnLinux)
+        QCOMPARE(QLocale::system().language(), QLocale::C);
+    else
+        QVERIFY(QLocale::system().language() != QLocale::Polish);
     QFETCH(QStringList, input);
     QFETCH(QStringList, expected);
 
@@ -205,6 +206,7 @@ void TestFolder::orderDoesNotDependOnTheLocale()
 {
     // The second bundled folder, listed by this program started afresh
     // under each locale.
+    KIRELA_LINUX_ONLY("the locale taken from LC_ALL and LANG; Windows takes the user's settings");
     QFETCH(QString, locale);
     testsupport::ProcessOptions options;
     options.environment.insert(QStringLiteral("LC_ALL"), locale);
@@ -352,6 +354,7 @@ void TestFolder::utf8Walker()
 
 void TestFolder::namesNotInUtf8AreListedAndReported()
 {
+    KIRELA_LINUX_ONLY("file names that are not UTF-8; Windows names are UTF-16 characters");
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QByteArray d = QFile::encodeName(tmp.path());
@@ -362,7 +365,7 @@ void TestFolder::namesNotInUtf8AreListedAndReported()
     // Qt cannot remove these names itself.
     const auto removeRaw = qScopeGuard([&] {
         for (const QByteArray &name : raw)
-            ::unlink((d + '/' + name).constData());
+            testsupport::removeFileByBytes(d + '/' + name);
     });
     for (const QByteArray &name : raw)
         QVERIFY(touchRaw(d, name));
@@ -386,8 +389,20 @@ void TestFolder::namesNotInUtf8AreListedAndReported()
     QCOMPARE(folder::listRecordings(tmp.path()), listed);
 }
 
+void TestFolder::onlyRegularVisibleRecordingsAreListed_data()
+{
+    QTest::addColumn<bool>("posixEntries");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("files and folders") << false << QStringList({"ba.wav", "BE.WAV", "Ci.Wav"});
+    QTest::newRow("links and a pipe too") << true << QStringList({"ba.wav", "BE.WAV", "Ci.Wav", "link.wav"});
+}
+
 void TestFolder::onlyRegularVisibleRecordingsAreListed()
 {
+    QFETCH(bool, posixEntries);
+    QFETCH(QStringList, listed);
+    if (posixEntries)
+        KIRELA_LINUX_ONLY("a FIFO, and symbolic links made without special rights");
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString dir = tmp.path() + QStringLiteral("/syl");
@@ -406,18 +421,17 @@ void TestFolder::onlyRegularVisibleRecordingsAreListed()
     touch(QStringLiteral(".wav"));
     touch(QStringLiteral("ba.wav.txt"));
     QDir().mkpath(tmp.path() + QStringLiteral("/other"));
-    const QByteArray d = QFile::encodeName(dir);
-    QCOMPARE(symlink("ba.wav", (d + "/link.wav").constData()), 0);
-    QCOMPARE(symlink("missing.wav", (d + "/dead.wav").constData()), 0);
-    QCOMPARE(symlink("../other", (d + "/dirlink.wav").constData()), 0);
-    // A pipe must be neither listed nor opened: opening it would block.
-    QCOMPARE(mkfifo((d + "/pipe.wav").constData(), 0600), 0);
+    if (posixEntries) {
+        QVERIFY(testsupport::makeSymbolicLink(QStringLiteral("ba.wav"), dir + QStringLiteral("/link.wav")));
+        QVERIFY(testsupport::makeSymbolicLink(QStringLiteral("missing.wav"), dir + QStringLiteral("/dead.wav")));
+        QVERIFY(testsupport::makeSymbolicLink(QStringLiteral("../other"), dir + QStringLiteral("/dirlink.wav")));
+        // A pipe must be neither listed nor opened: opening it would block.
+        QVERIFY(testsupport::makePipe(dir + QStringLiteral("/pipe.wav")));
+    }
 
-    const QStringList listed = folder::listRecordings(dir);
-    QCOMPARE(listed, QStringList({"ba.wav", "BE.WAV", "Ci.Wav", "link.wav"}));
+    QCOMPARE(folder::listRecordings(dir), listed);
     // With and without the trailing delimiter alike.
-    QCOMPARE(folder::listRecordings(dir + QLatin1Char('/')),
-             listed);
+    QCOMPARE(folder::listRecordings(dir + platform::PathDelimiter), listed);
 }
 
 void TestFolder::missingOrFileFolderGivesNothing()
@@ -439,9 +453,10 @@ void TestFolder::listingPath_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("path");
-    QTest::newRow("empty text lists the root") << "" << "/";
-    QTest::newRow("relative") << "Zasoby" << "Zasoby/";
-    QTest::newRow("already delimited") << "/a/b/" << "/a/b/";
+    const QString d = platform::PathDelimiter;
+    QTest::newRow("empty text lists the root") << "" << d;
+    QTest::newRow("relative") << "Zasoby" << "Zasoby" + d;
+    QTest::newRow("already delimited") << d + "a" + d + "b" + d << d + "a" + d + "b" + d;
 }
 
 void TestFolder::listingPath()

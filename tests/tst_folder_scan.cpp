@@ -6,8 +6,10 @@
 #include "board/board.h"
 #include "app/u_operacje.h"
 #include "platform/folder_picker.h"
+#include "platform/paths.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
+#include "support/linux_only.h"
 #include "support/process.h"
 
 #include <QClipboard>
@@ -29,6 +31,18 @@ namespace {
 
 using testsupport::padded;
 using testsupport::tileCaptions;
+
+// The folder text as the program shows it (with the system's delimiters),
+// and the syllable folder made of it.
+QString shown(const QString &path)
+{
+    return platform::nativePath(path);
+}
+
+QString syllableDirOf(const QString &path)
+{
+    return platform::nativePath(path) + platform::PathDelimiter;
+}
 
 QStringList listBoxItems()
 {
@@ -124,9 +138,9 @@ void TestFolderScan::startScansTheDefaultFolder()
 {
     session_->openWindows();
     const QString def = QDir::currentPath() + QStringLiteral("/Zasoby/Zasoby_1");
-    QCOMPARE(FParametry->DEKatalog->text(), def);
-    QCOMPARE(FParametry->FileListBox1->folder(), def);
-    QCOMPARE(FOperacje->board()->settings().syllableDir, def + QLatin1Char('/'));
+    QCOMPARE(FParametry->DEKatalog->text(), shown(def));
+    QCOMPARE(FParametry->FileListBox1->folder(), shown(def));
+    QCOMPARE(FOperacje->board()->settings().syllableDir, syllableDirOf(def));
     const QStringList names{"Ba.wav", "be.wav", "bi.wav"};
     QCOMPARE(FParametry->FileListBox1->entries(), names);
     QCOMPARE(listBoxItems(), names);
@@ -172,7 +186,7 @@ void TestFolderScan::moreThanNine()
     QCOMPARE(m.tiles, firstNine);
     QCOMPARE(m.listed.size(), count);
     QVERIFY(m.okEnabled);
-    QCOMPARE(FOperacje->board()->settings().syllableDir, many + QLatin1Char('/'));
+    QCOMPARE(FOperacje->board()->settings().syllableDir, syllableDirOf(many));
 }
 
 void TestFolderScan::folderWithoutRecordings()
@@ -219,11 +233,11 @@ void TestFolderScan::trailingDelimiterIsKept()
 {
     session_->openWindows();
     FParametry->DEKatalog->setText(dir(QStringLiteral("Zasoby/Zasoby_2/")));
-    QCOMPARE(FOperacje->board()->settings().syllableDir, dir(QStringLiteral("Zasoby/Zasoby_2//")));
+    QCOMPARE(FOperacje->board()->settings().syllableDir, syllableDirOf(dir(QStringLiteral("Zasoby/Zasoby_2/"))));
     QCOMPARE(tileCaptions(), padded({"ko", "ty"}));
     // A relative folder text is taken from the working folder.
     FParametry->DEKatalog->setText(QStringLiteral("Zasoby/Zasoby_1"));
-    QCOMPARE(FOperacje->board()->settings().syllableDir, QStringLiteral("Zasoby/Zasoby_1/"));
+    QCOMPARE(FOperacje->board()->settings().syllableDir, syllableDirOf(QStringLiteral("Zasoby/Zasoby_1")));
     QCOMPARE(tileCaptions(), padded({"Ba", "be", "bi"}));
 }
 
@@ -330,7 +344,7 @@ void TestFolderScan::unchangedTextDoesNotScan()
     const QString other = dir(QStringLiteral("Zasoby/Zasoby_2"));
     platform::setFolderPickerHook([&](const QString &) { return other; });
     FParametry->DEKatalog->browseButton()->click();
-    QCOMPARE(FParametry->DEKatalog->text(), other);
+    QCOMPARE(FParametry->DEKatalog->text(), shown(other));
     QCOMPARE(tileCaptions(), padded({"ko", "ty"}));
     // Back to the first folder: read again, the new recording appears.
     FParametry->DEKatalog->setText(current);
@@ -411,6 +425,7 @@ void TestFolderScan::nameNotInUtf8EndsTheProgram()
     // "żaba" as an old Windows archive stores it: ż is the one byte 0xBF.
     // It is reported with a replacement mark in place of the byte, at
     // start, before any window is created.
+    KIRELA_LINUX_ONLY("a file name that is not UTF-8; Windows names are UTF-16 characters");
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString folder = work.path() + QStringLiteral("/Zasoby/Zasoby_1");

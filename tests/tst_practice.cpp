@@ -4,7 +4,9 @@
 
 #include "board/practice.h"
 #include "board/recording.h"
+#include "support/linux_only.h"
 #include "support/scripted.h"
+#include "support/system_entries.h"
 #include "support/wav.h"
 
 #include <QDir>
@@ -15,7 +17,6 @@
 #include <QtTest>
 #include <algorithm>
 #include <memory>
-#include <sys/stat.h>
 
 using testsupport::scripted;
 
@@ -29,6 +30,7 @@ private slots:
     void findRecording_data();
     void findRecording();
     void findRecordingSkipsWhatIsNoFile();
+    void findRecordingSkipsAPipeAndTakesALink();
 };
 
 void TestPractice::roundOrder_data()
@@ -141,15 +143,25 @@ void TestPractice::findRecordingSkipsWhatIsNoFile()
 {
     QTemporaryDir dir;
     const QString base = dir.path() + QLatin1Char('/');
-    QVERIFY(mkfifo(QFile::encodeName(base + QStringLiteral("fi.wav")).constData(), 0600) == 0);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ka.wav")));
     testsupport::writeRecordings(dir.path(), {QStringLiteral("ba.wav")});
-    QVERIFY(QFile::link(base + QStringLiteral("ba.wav"), base + QStringLiteral("li.wav")));
-    const QStringList entries = {"ba.wav", "fi.wav", "ka.wav", "li.wav", "go.wav"};
-    QCOMPARE(::findRecording(base, "fi", entries), QString());
+    const QStringList entries = {"ba.wav", "ka.wav", "go.wav"};
     QCOMPARE(::findRecording(base, "ka", entries), QString());
     // Listed, but removed since.
     QCOMPARE(::findRecording(base, "go", entries), QString());
+    QCOMPARE(::findRecording(base, "ba", entries), base + QStringLiteral("ba.wav"));
+}
+
+void TestPractice::findRecordingSkipsAPipeAndTakesALink()
+{
+    KIRELA_LINUX_ONLY("a FIFO and a symbolic link in the folder");
+    QTemporaryDir dir;
+    const QString base = dir.path() + QLatin1Char('/');
+    QVERIFY(testsupport::makePipe(base + QStringLiteral("fi.wav")));
+    testsupport::writeRecordings(dir.path(), {QStringLiteral("ba.wav")});
+    QVERIFY(testsupport::makeSymbolicLink(base + QStringLiteral("ba.wav"), base + QStringLiteral("li.wav")));
+    const QStringList entries = {"ba.wav", "fi.wav", "li.wav"};
+    QCOMPARE(::findRecording(base, "fi", entries), QString());
     // A link to a recording counts.
     QCOMPARE(::findRecording(base, "li", entries), base + QStringLiteral("li.wav"));
 }

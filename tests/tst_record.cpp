@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -59,7 +59,7 @@ int recordChild(const QString &path)
             std::fputs("MID\n", stdout);
             std::fflush(stdout);
             for (;;)
-                pause();
+                std::this_thread::sleep_for(std::chrono::hours(1));
         }
     });
     return 4;
@@ -228,7 +228,8 @@ void TestRecord::aProcessKilledInTheMiddleOfARoundKeepsTheEarlierOnes()
     while (!out.contains("MID") && child.waitForReadyRead(30000))
         out += child.readAllStandardOutput();
     QVERIFY2(out.contains("MID"), out.constData());
-    ::kill(pid_t(child.processId()), SIGKILL);
+    // Killed outright (SIGKILL; TerminateProcess on Windows).
+    child.kill();
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 

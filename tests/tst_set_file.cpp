@@ -3,7 +3,9 @@
 // archive refused with nothing left behind.
 
 #include "materials/set_file.h"
+#include "platform/paths.h"
 #include "support/process.h"
+#include "support/system_entries.h"
 #include "support/wav.h"
 
 #include <QDir>
@@ -14,7 +16,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -47,11 +48,16 @@ quint32 crc32(const QByteArray &data)
     return ~crc;
 }
 
+// The kinds of file a zip member's Unix mode claims, as the format has
+// them on every system.
+constexpr quint32 Regular = 0100000, Folder = 0040000, Pipe = 0010000, Link = 0120000,
+                  CharDevice = 0020000, BlockDevice = 0060000;
+
 // One member of a zip made by hand, stored, with the Unix mode it claims.
 struct Member {
     QByteArray name;
     QByteArray data;
-    quint32 mode = S_IFREG | 0644;
+    quint32 mode = Regular | 0644;
 };
 
 QByteArray zip(const QList<Member> &members)
@@ -176,7 +182,8 @@ void TestSetFile::exportThenImportElsewhereIsByteForByte()
     const QString file = dir.filePath(QStringLiteral("Moje sylaby.kirela"));
     // The program's own command, as a teacher would run it.
     testsupport::ProcessOptions options;
-    options.environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home1")));
+    options.environment.insert(QString::fromLatin1(platform::UserDataVariable),
+                               platform::nativePath(dir.filePath(QStringLiteral("home1"))));
     const testsupport::ProcessRun run = testsupport::runProcess(
         QStringLiteral(KIRELA_BINARY), {QStringLiteral("--export"), file, set}, options);
     QVERIFY2(run.finished && run.status == 0, qPrintable(run.err));
@@ -232,21 +239,20 @@ void TestSetFile::aGoodHandMadeFileIsTaken()
     QVERIFY(out.open(QIODevice::WriteOnly));
     // The manifest last, the words folder named; a member that claims to be
     // a pipe is read by the archive library as a plain file, and made so.
-    out.write(zip({recording("ba.wav"), {"wyrazy/", {}, S_IFDIR | 0755}, recording("wyrazy/baba.wav"),
-                   {"be.wav", "x", S_IFIFO | 0644}, manifest()}));
+    out.write(zip({recording("ba.wav"), {"wyrazy/", {}, Folder | 0755}, recording("wyrazy/baba.wav"),
+                   {"be.wav", "x", Pipe | 0644}, manifest()}));
     out.close();
     const setfile::Imported imported = setfile::importSet(file, dir.filePath(QStringLiteral("sets")));
     QVERIFY2(imported.ok, qPrintable(imported.error));
     QCOMPARE(everything(imported.folder),
              (QStringList{QStringLiteral("ba.wav"), QStringLiteral("be.wav"), QStringLiteral("wyrazy"),
                           QStringLiteral("wyrazy/baba.wav")}));
-    struct stat info {};
-    QCOMPARE(::lstat(QFile::encodeName(imported.folder + QStringLiteral("/be.wav")).constData(), &info), 0);
-    QVERIFY(S_ISREG(info.st_mode));
+    QVERIFY(testsupport::isPlainFileItself(imported.folder + QStringLiteral("/be.wav")));
     QCOMPARE(readAll(imported.folder + QStringLiteral("/be.wav")), QByteArray("x"));
-    // The set's folder has a set's mode, not the hidden folder's.
-    QCOMPARE(::lstat(QFile::encodeName(imported.folder).constData(), &info), 0);
-    QCOMPARE(info.st_mode & 0777, mode_t(0755));
+    // The set's folder has a set's mode, not the hidden folder's (where the
+    // system keeps modes).
+    if (const std::optional<int> mode = testsupport::modeBits(imported.folder))
+        QCOMPARE(*mode, 0755);
 }
 
 void TestSetFile::hostileFilesAreRefused_data()
@@ -263,10 +269,10 @@ void TestSetFile::hostileFilesAreRefused_data()
     QTest::newRow("dot dot") << zip({manifest(), good, recording("../ba.wav")}) << name << 0 << 0;
     QTest::newRow("dot dot inside") << zip({manifest(), recording("wyrazy/../../ba.wav")}) << name << 0 << 0;
     QTest::newRow("absolute path") << zip({manifest(), recording("/tmp/kirela-outside.wav")}) << name << 0 << 0;
-    QTest::newRow("symbolic link") << zip({manifest(), good, {"be.wav", "/etc/passwd", S_IFLNK | 0777}}) << link << 0 << 0;
-    QTest::newRow("link as a folder") << zip({manifest(), {"wyrazy", "/tmp", S_IFLNK | 0777}, recording("wyrazy/x.wav")}) << link << 0 << 0;
-    QTest::newRow("character device") << zip({manifest(), {"be.wav", {}, S_IFCHR | 0644}}) << link << 0 << 0;
-    QTest::newRow("block device") << zip({manifest(), {"be.wav", {}, S_IFBLK | 0644}}) << link << 0 << 0;
+    QTest::newRow("symbolic link") << zip({manifest(), good, {"be.wav", "/etc/passwd", Link | 0777}}) << link << 0 << 0;
+    QTest::newRow("link as a folder") << zip({manifest(), {"wyrazy", "/tmp", Link | 0777}, recording("wyrazy/x.wav")}) << link << 0 << 0;
+    QTest::newRow("character device") << zip({manifest(), {"be.wav", {}, CharDevice | 0644}}) << link << 0 << 0;
+    QTest::newRow("block device") << zip({manifest(), {"be.wav", {}, BlockDevice | 0644}}) << link << 0 << 0;
     QList<Member> many{manifest()};
     for (int i = 0; i < 200; ++i)
         many << recording(QByteArrayLiteral("s") + QByteArray::number(i) + ".wav");

@@ -2,6 +2,7 @@
 // time limit or at a cancel, and never left running.
 
 #include "recorder/synth.h"
+#include "support/system_entries.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QtTest>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -39,15 +39,10 @@ void TestSynth::hungSynthesizerIsKilled()
     // A fake espeak-ng that tells its process id and sleeps.
     QTemporaryDir dir;
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
-    const QString fake = dir.filePath(QStringLiteral("espeak-ng"));
-    {
-        QFile f(fake);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho $$ > \"" + QFile::encodeName(pidFile) + "\"\nexec sleep 600\n");
-    }
-    QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString fake = testsupport::makeSleepingProgram(dir.path(), QStringLiteral("espeak-ng"));
+    QVERIFY(!fake.isEmpty());
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+    qputenv("PATH", QFile::encodeName(dir.path()) + QFile::encodeName(QDir::listSeparator()) + path);
     QCOMPARE(recorder::synthProgram(), fake);
 
     // The synthesis runs here; for a cancel, a watcher raises the flag once
@@ -72,11 +67,10 @@ void TestSynth::hungSynthesizerIsKilled()
     QVERIFY(result.samples.empty());
     QFile f(pidFile);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const pid_t pid = pid_t(f.readAll().trimmed().toInt());
+    const qint64 pid = f.readAll().trimmed().toLongLong();
     QVERIFY(pid > 0);
     // Killed and reaped: no such process any more.
-    QCOMPARE(::kill(pid, 0), -1);
-    QCOMPARE(errno, ESRCH);
+    QVERIFY(testsupport::processGone(pid));
     // Its temporary WAV file went with it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".synth")),
              QStringList{});

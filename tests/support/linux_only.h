@@ -14,3 +14,13 @@
 #else
 #define KIRELA_LINUX_ONLY(why) static_cast<void>(0)
 #endif
+
+namespace testsupport {
+// For a premise that only Linux sets up in a case that runs everywhere (a
+// locale taken from LC_ALL, say): true on Linux, false on Windows.
+#if defined(Q_OS_WIN)
+inline constexpr bool OnLinux = false;
+#else
+inline constexpr bool OnLinux = true;
+#endif
+} // namespace testsupport
