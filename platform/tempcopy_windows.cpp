@@ -160,8 +160,10 @@ bool FileDescriptor::reset(int fd)
 
 QString tempFolder()
 {
+    // TEMP when it is set, as on every system: a TEMP that names no folder
+    // makes the copy fail (the alert sounds), never a copy elsewhere.
     const QString temp = qEnvironmentVariable("TEMP");
-    if (!temp.isEmpty() && isFolder(temp))
+    if (!temp.isEmpty())
         return temp;
     return privateTempFolder();
 }
