@@ -13,10 +13,12 @@
 #include "board/recording.h"
 #include "board/summary_panel.h"
 #include "board/u_pudlo.h"
+#include "platform/paths.h"
 #include "platform/pointer.h"
 #include "settings/u_parametry.h"
 #include "support/board_steps.h"
 #include "support/fixture.h"
+#include "support/pointer_state.h"
 #include "support/scripted.h"
 
 #include <QAccessible>
@@ -80,8 +82,7 @@ QString disagreement()
         tilesHidden = tilesHidden && !tile->isVisible();
     }
     const bool pointerShown = platform::cursorCount() >= 0;
-    const bool blank = QGuiApplication::overrideCursor()
-        && QGuiApplication::overrideCursor()->shape() == Qt::BlankCursor;
+    const bool blank = testsupport::pointerHiddenBySystem();
     if (pointerShown == blank)
         return QStringLiteral("pointer count and override disagree");
     const bool menuEnabled = w->Parametry->isEnabled();
@@ -362,7 +363,8 @@ void TestPresentation::readingStep()
     QVERIFY(sound_.paths.isEmpty());
     QTest::mouseClick(FOperacje->BReplay, Qt::LeftButton);
     QCOMPARE(sound_.heard, QStringList{"ma"});
-    QCOMPARE(sound_.paths, QStringList{session_->path() + QStringLiteral("/temp/kopia_ansii.xxx")});
+    QCOMPARE(sound_.paths, QStringList{session_->path() + QStringLiteral("/temp") + platform::PathDelimiter
+                  + QStringLiteral("kopia_ansii.xxx")});
     QVERIFY(FOperacje->board()->TimerBReplay->isActive());
     FOperacje->board()->TimerBReplayTimer();
     pressAt(centreOf(FOperacje->PFull), Qt::LeftButton);
@@ -937,7 +939,8 @@ void TestPresentation::replayPlaysAtOnce()
     QVERIFY(!FOperacje->board()->TimerOpozniacz->isActive());
     // Played at once through the temporary copy, which holds the recording.
     QCOMPARE(sound_.paths.size(), 2);
-    QCOMPARE(sound_.paths[1], session_->path() + QStringLiteral("/temp/kopia_ansii.xxx"));
+    QCOMPARE(sound_.paths[1], session_->path() + QStringLiteral("/temp") + platform::PathDelimiter
+                  + QStringLiteral("kopia_ansii.xxx"));
     QCOMPARE(sound_.contents[1], testsupport::tinyWav());
     QCOMPARE(sound_.alerts, 0);
 

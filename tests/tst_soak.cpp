@@ -22,9 +22,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include "support/sanitizers.h"
 #ifdef KIRELA_ASAN
 // From the sanitizer's allocator interface: the bytes allocated and not yet
@@ -68,8 +65,7 @@ qint64 heapInUse()
 #ifdef KIRELA_ASAN
     return qint64(__sanitizer_get_current_allocated_bytes());
 #else
-    const struct mallinfo2 m = ::mallinfo2();
-    return qint64(m.uordblks + m.hblkhd);
+    return testsupport::heapBytes();
 #endif
 }
 

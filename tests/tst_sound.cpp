@@ -5,13 +5,18 @@
 #include "board/board.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
+#include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/sound_decoder.h"
 #include "platform/tempcopy.h"
 #include "settings/u_parametry.h"
 #include "support/wav.h"
 #include "support/fixture.h"
+#include "support/file_modes.h"
+#include "support/linux_only.h"
+#include "support/posix_facilities.h"
 #include "support/recordings.h"
+#include "support/system_entries.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -28,11 +33,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <linux/capability.h>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,34 +52,13 @@ bool writeFile(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-// While it lives, the calling thread acts without CAP_FOWNER, as an
-// ordinary account would: the superuser may replace any file in a sticky
-// folder, an account only its own.
-class WithoutFileOwnerRight {
-public:
-    WithoutFileOwnerRight()
-    {
-        if (::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct less[_LINUX_CAPABILITY_U32S_3];
-        std::memcpy(less, saved_, sizeof less);
-        less[CAP_FOWNER / 32].effective &= ~(1U << (CAP_FOWNER % 32));
-        ok_ = ::syscall(SYS_capset, &header_, less) == 0;
-    }
-    ~WithoutFileOwnerRight()
-    {
-        if (ok_)
-            ::syscall(SYS_capset, &header_, saved_);
-    }
-    WithoutFileOwnerRight(const WithoutFileOwnerRight &) = delete;
-    WithoutFileOwnerRight &operator=(const WithoutFileOwnerRight &) = delete;
-    bool ok() const { return ok_; }
+using testsupport::WithoutFileOwnerRight;
 
-private:
-    __user_cap_header_struct header_ {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3] {};
-    bool ok_ = false;
-};
+// The copy's path in `folder`, with the system's delimiter.
+QString copyIn(const QString &folder)
+{
+    return folder + platform::PathDelimiter + QLatin1String(platform::TempCopyName);
+}
 
 } // namespace
 
@@ -226,7 +207,7 @@ void TestSound::playback()
         QVERIFY2(FOperacje->board()->TimerOpozniacz->remainingTime() <= maxRemaining,
                  qPrintable(QString::number(FOperacje->board()->TimerOpozniacz->remainingTime())));
 
-    const QString copy = temp_->filePath(QString::fromLatin1(platform::TempCopyName));
+    const QString copy = copyIn(temp_->path());
     if (copyHolds.isEmpty()) {
         QVERIFY(!QFileInfo::exists(copy));
         return;
@@ -237,8 +218,9 @@ void TestSound::playback()
     QCOMPARE(player.TempCopy, copy);
     QCOMPARE(out_.contents.last(), expected);
     QCOMPARE(readAll(copy), expected);
-    QCOMPARE(QFileInfo(copy).permissions() & (QFile::ReadOther | QFile::WriteOther),
-             QFile::Permissions());
+    if (testsupport::fileModesKept(temp_->path()))
+        QCOMPARE(QFileInfo(copy).permissions() & (QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
 }
 
 void TestSound::delayIsNeverEarly()
@@ -279,6 +261,8 @@ void TestSound::tempFolder()
     QFETCH(QByteArray, temp);
     QFETCH(QString, runtime);
     QFETCH(QString, expected);
+    if (expected != QLatin1String("temp"))
+        KIRELA_LINUX_ONLY("the folders after TEMP are Linux's own: XDG_RUNTIME_DIR, XDG_CACHE_HOME");
 
     QTemporaryDir system, home;
     QVERIFY(system.isValid() && home.isValid());
@@ -289,9 +273,9 @@ void TestSound::tempFolder()
     if (runtime == QLatin1String("file"))
         QVERIFY(writeFile(runtimeDir, "x"));
     if (runtime == QLatin1String("foreign")) {
-        if (::geteuid() != 0)
+        if (!testsupport::runsAsSuperuser())
             QSKIP("only the superuser can give a folder to another user");
-        QCOMPARE(::chown(QFile::encodeName(runtimeDir).constData(), 65534, 65534), 0);
+        QVERIFY(testsupport::giveToNobody(runtimeDir));
     }
 
     const QList<QByteArray> names{"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "TEMP"};
@@ -327,7 +311,7 @@ void TestSound::tempFolder()
         folder = runtimeDir;
     else
         folder = cacheHome + QStringLiteral("/Kirela");
-    const QString copy = folder + QStringLiteral("/kopia_ansii.xxx");
+    const QString copy = copyIn(folder);
     QCOMPARE(platform::tempFolder(), folder);
     QCOMPARE(platform::tempCopyPath(), copy);
     if (expected == QLatin1String("cache")) {
@@ -350,7 +334,8 @@ void TestSound::tempFolder()
 // goes to the next folder of the chain, at every press, with no alert.
 void TestSound::tempHeldByAnotherAccount()
 {
-    if (::geteuid() != 0)
+    KIRELA_LINUX_ONLY("a shared sticky folder, another account's file, setpriv and capabilities");
+    if (!testsupport::runsAsSuperuser())
         QSKIP("only the superuser can leave a file of another account");
 
     QTemporaryDir home;
@@ -361,7 +346,7 @@ void TestSound::tempHeldByAnotherAccount()
     QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
     // Shared and sticky, as /tmp is, and not ours.
     QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+    QVERIFY(testsupport::giveToNobody(shared));
     const QString copyName = QString::fromLatin1(platform::TempCopyName);
     const QString theirs = shared + QLatin1Char('/') + copyName;
     const QString ours = runtimeDir + QLatin1Char('/') + copyName;
@@ -442,12 +427,14 @@ void TestSound::copyFailure()
         recording = temp_->filePath(QStringLiteral("gone.wav"));
     } else if (kind == QLatin1String("fifo")) {
         recording = work_.filePath(QStringLiteral("nagrania/fifo.wav"));
+        KIRELA_LINUX_ONLY("a FIFO in a recording's place");
         QFile::remove(recording);
-        QCOMPARE(::mkfifo(QFile::encodeName(recording).constData(), 0600), 0);
+        QVERIFY(testsupport::makePipe(recording));
     } else if (kind == QLatin1String("no folder")) {
         qputenv("TEMP", QFile::encodeName(temp_->filePath(QStringLiteral("nie/ma"))));
     } else if (kind == QLatin1String("read-only")) {
-        if (::geteuid() == 0)
+        KIRELA_LINUX_ONLY("a folder that its POSIX mode makes read-only");
+        if (testsupport::runsAsSuperuser())
             QSKIP("permissions do not bind the superuser");
         QVERIFY(QFile::setPermissions(temp_->path(), QFile::ReadOwner | QFile::ExeOwner));
     } else if (kind == QLatin1String("too large")) {
@@ -459,6 +446,7 @@ void TestSound::copyFailure()
         QVERIFY(big.write(testsupport::tinyWav()) > 0);
         QVERIFY(big.resize(platform::MaxRecordingBytes + 1));
     } else if (kind == QLatin1String("no copy path")) {
+        KIRELA_LINUX_ONLY("the folders after TEMP are Linux's own: XDG_RUNTIME_DIR, XDG_CACHE_HOME");
         qputenv("TEMP", "");
         qputenv("XDG_RUNTIME_DIR", "");
         qputenv("XDG_CACHE_HOME", "/proc/nie/ma");
@@ -506,8 +494,8 @@ void TestSound::plantedLinkIsReplaced()
     const QByteArray precious("not to be overwritten");
     if (targetExists)
         QVERIFY(writeFile(target, precious));
-    const QString copy = temp_->filePath(QString::fromLatin1(platform::TempCopyName));
-    QVERIFY(QFile::link(target, copy));
+    const QString copy = copyIn(temp_->path());
+    QVERIFY(testsupport::makeSymbolicLink(target, copy));
 
     FOperacje->board()->Player->FileName = recB_;
     FOperacje->board()->Player->Play();
@@ -749,6 +737,7 @@ void TestSound::idleProgramHasNoSound_data()
 void TestSound::idleProgramHasNoSound()
 {
     QFETCH(QString, driver);
+    KIRELA_LINUX_ONLY("reads the program's libraries and threads in /proc and ends it with SIGTERM");
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -92,6 +92,8 @@ private slots:
 private:
     // The device's output so far, left channel; checks the right matches.
     std::vector<float> output();
+    // The frames the device has written so far.
+    qsizetype writtenFrames() const;
     // Waits until the output holds `frames` frames after the current end.
     void waitForMore(int frames);
     void play(const QString &recording);
@@ -150,9 +152,20 @@ void TestSoundOutput::cleanupTestCase()
 std::vector<float> TestSoundOutput::output()
 {
     QFile f(outFile_);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray raw = f.readAll();
+    QByteArray raw;
+    if (f.open(QIODevice::ReadOnly)) {
+        raw = f.readAll();
+    } else if (out_->isOpen()) {
+        // Windows lets nobody read a file that the disk driver holds open
+        // for writing: the device is closed for the reading (the sound
+        // ends there) and opened again, which starts its file anew.
+        out_->close();
+        if (f.open(QIODevice::ReadOnly))
+            raw = f.readAll();
+        f.close();
+        out_->hold();
+        out_->settle();
+    }
     const qsizetype frames = raw.size() / 8;
     std::vector<float> left(static_cast<size_t>(frames));
     const auto *p = reinterpret_cast<const float *>(raw.constData());
@@ -162,6 +175,11 @@ std::vector<float> TestSoundOutput::output()
             qWarning("channels differ at frame %lld", qlonglong(i));
     }
     return left;
+}
+
+qsizetype TestSoundOutput::writtenFrames() const
+{
+    return qsizetype(QFileInfo(outFile_).size() / 8);
 }
 
 void TestSoundOutput::waitForMore(int frames)
@@ -215,7 +233,7 @@ qsizetype prefixAt(const std::vector<float> &all, qsizetype at, const std::vecto
 void TestSoundOutput::recordingReachesOutputIntact()
 {
     const Recording rec = ramp(9600, 1000);
-    const qsizetype before = qsizetype(output().size());
+    const qsizetype before = writtenFrames();
     play(put(QStringLiteral("ramp.wav"), rec.wav));
     waitForMore(9600 + 4800);
 
@@ -236,7 +254,7 @@ void TestSoundOutput::newPlaybackReplacesPlayingOne()
     const QString longPath = put(QStringLiteral("dlugi.wav"), longRec.wav);
     const QString shortPath = put(QStringLiteral("krotki.wav"), shortRec.wav);
 
-    const qsizetype before = qsizetype(output().size());
+    const qsizetype before = writtenFrames();
     play(longPath);
     waitForMore(4800);
     play(shortPath);
@@ -253,7 +271,7 @@ void TestSoundOutput::newPlaybackReplacesPlayingOne()
     QCOMPARE(out_->alerts, 0);
 
     // The same recording again: it starts over from its beginning.
-    const qsizetype again = qsizetype(output().size());
+    const qsizetype again = writtenFrames();
     play(longPath);
     waitForMore(4800);
     play(longPath);
@@ -274,7 +292,7 @@ void TestSoundOutput::invalidFilePlaysNothing()
 
     // While a sound plays: the request ends it, as any new request does,
     // and the alert sounds in place of the new one.
-    qsizetype before = qsizetype(output().size());
+    qsizetype before = writtenFrames();
     play(longPath);
     waitForMore(4800);
     play(invalid);
@@ -289,7 +307,7 @@ void TestSoundOutput::invalidFilePlaysNothing()
     QVERIFY(silentFrom(all, at + played));
 
     // Alone: only the alert.
-    before = qsizetype(output().size());
+    before = writtenFrames();
     play(invalid);
     QTRY_COMPARE(out_->alerts, 2);
     waitForMore(9600);
@@ -366,7 +384,7 @@ void TestSoundOutput::newerRequestSupersedesOlder()
     }
     const QString newerPath = put(QStringLiteral("nowy.wav"), newer.wav);
 
-    const qsizetype before = qsizetype(output().size());
+    const qsizetype before = writtenFrames();
     play(olderPath);
     play(newerPath);
     waitForMore(4800 + 9600);

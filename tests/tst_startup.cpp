@@ -8,8 +8,10 @@
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
+#include "platform/paths.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
+#include "support/linux_only.h"
 #include "support/process.h"
 
 #include <QApplication>
@@ -350,6 +352,8 @@ void TestStartup::commandLineFolder()
     QFETCH(int, status);
     QFETCH(QStringList, lines);
     QFETCH(QString, err);
+    if (arguments.join(QString()).contains(QLatin1Char('\\')))
+        KIRELA_LINUX_ONLY("a name in bytes that are not UTF-8, made by the shell, named through /proc");
     QTemporaryDir dir;
     testsupport::writeRecordings(dir.path() + QStringLiteral("/Zasoby/Zasoby_1"), {QStringLiteral("ba.wav")});
     testsupport::writeRecordings(dir.path() + QStringLiteral("/sets/06"),
@@ -357,8 +361,12 @@ void TestStartup::commandLineFolder()
     testsupport::writeRecordings(dir.path() + QStringLiteral("/zle"), {QStringLiteral("d a.wav")});
     for (QString &a : arguments)
         a.replace(QLatin1Char('@'), dir.path());
-    for (QString &l : lines)
+    for (QString &l : lines) {
         l.replace(QLatin1Char('@'), dir.path());
+        // The default folder is named in the system's own spelling.
+        if (arguments.isEmpty() && l.startsWith(QLatin1String("FOLDER ")))
+            l = QStringLiteral("FOLDER ") + platform::nativePath(l.mid(7));
+    }
 
     // A folder named in bytes that are not UTF-8.
     const testsupport::BytesFolder bad(QFile::encodeName(dir.path()) + "/bad\xff\xfe",
@@ -387,11 +395,11 @@ void TestStartup::commandLineFolder()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), status);
     // The number of the program's handle of a folder is its own.
-    QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QString out = testsupport::printedText(child.readAllStandardOutput());
     out.replace(QRegularExpression(QStringLiteral("/proc/self/fd/[0-9]+")), QStringLiteral("/proc/self/fd/N"));
     QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
     // Qt may add notes of its own; the program's own line starts "Kirela:".
-    const QString childErr = QString::fromUtf8(child.readAllStandardError());
+    const QString childErr = testsupport::printedText(child.readAllStandardError());
     if (err.isEmpty())
         QVERIFY2(!childErr.contains(QStringLiteral("Kirela:")), qPrintable(childErr));
     else
@@ -411,7 +419,7 @@ void TestStartup::commandLineFolder()
     real.start(QStringLiteral(KIRELA_BINARY), arguments);
     QVERIFY(real.waitForFinished(60000));
     QCOMPARE(real.exitCode(), 2);
-    QCOMPARE(QString::fromUtf8(real.readAllStandardError()), err);
+    QCOMPARE(testsupport::printedText(real.readAllStandardError()), err);
     QCOMPARE(real.readAllStandardOutput(), QByteArray());
 }
 

@@ -27,8 +27,8 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments,
     r.how = p.exitStatus();
     if (r.how == QProcess::NormalExit)
         r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.out = printedText(p.readAllStandardOutput());
+    r.err = printedText(p.readAllStandardError());
     return r;
 }
 

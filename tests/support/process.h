@@ -9,6 +9,17 @@
 
 namespace testsupport {
 
+// A child's printed text. On Windows the C library ends each line it prints
+// with "\r\n"; the tests read "\n" on every system.
+inline QString printedText(const QByteArray &bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+#if defined(Q_OS_WIN)
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+#endif
+    return text;
+}
+
 struct ProcessRun {
     bool started = false;
     QString error; // why it did not start

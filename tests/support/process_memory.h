@@ -1,58 +1,32 @@
 #pragma once
-// This process as the kernel counts it (/proc/self): memory, open files and
-// threads, for tests and figures. The one place that reads /proc.
+// This process as the system counts it: memory, open files and threads, for
+// tests and figures. One file per system: process_memory_unix.cpp reads
+// /proc/self (the one place that reads it), process_memory_windows.cpp asks
+// the process's own counters.
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QList>
-#include <QString>
-
-#include <cstring>
-#include <unistd.h>
+#include <QtGlobal>
 
 namespace testsupport {
 
 // A "kB" field of /proc/self/status ("VmRSS:", "VmHWM:"); -1 when absent.
-inline qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+// On Windows "VmRSS:" is the working set and "VmHWM:" its peak.
+qint64 statusKb(const char *field);
 
-// Starts the peak resident size afresh from the current one.
-inline void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+// Starts the peak resident size afresh from the current one. Windows keeps
+// its peak for the process's whole life: there the working set is trimmed
+// instead, and the peak can only be the larger (never the smaller) for it.
+void resetPeakMemory();
 
-// The resident size in bytes, from /proc/self/statm; -1 when unknown.
-inline qint64 residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
-}
+// The resident size in bytes; -1 when unknown.
+qint64 residentBytes();
 
-// The descriptors this process holds open.
-inline int openFiles()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
+// The bytes the C library's allocator has handed out and not taken back.
+qint64 heapBytes();
+
+// The descriptors (on Windows, the handles) this process holds open.
+int openFiles();
 
 // The threads this process runs.
-inline int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
+int threadCount();
 
 } // namespace testsupport
