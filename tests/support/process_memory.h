@@ -23,7 +23,8 @@ qint64 residentBytes();
 // The bytes the C library's allocator has handed out and not taken back.
 qint64 heapBytes();
 
-// The descriptors (on Windows, the handles) this process holds open.
+// The descriptors this process holds open (on Windows, the handles of
+// files, pipes and devices).
 int openFiles();
 
 // The threads this process runs.

@@ -66,18 +66,18 @@ qint64 heapBytes()
 
 int openFiles()
 {
-    DWORD handles = 0;
-    if (::GetProcessHandleCount(::GetCurrentProcess(), &handles) && handles > 0)
-        return int(handles);
-    // Every process holds some handles; a count of none is a system that
-    // does not keep the count (wine). The handles are then counted one by
-    // one: a handle's value is a multiple of 4, and the system answers for
-    // the values that name an open handle.
+    // The handles of files, pipes and devices, as a descriptor is on Linux
+    // (events, threads, keys and the rest left out). A handle's value is a
+    // multiple of 4, and the system answers for the values that name an
+    // open handle; they are asked one by one, since the system's own count
+    // holds every kind (and wine keeps none).
     int count = 0;
     DWORD flags = 0;
-    for (ULONG_PTR value = 4; value < (ULONG_PTR(1) << 16); value += 4)
-        if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+    for (ULONG_PTR value = 4; value < (ULONG_PTR(1) << 16); value += 4) {
+        const HANDLE h = reinterpret_cast<HANDLE>(value);
+        if (::GetHandleInformation(h, &flags) && ::GetFileType(h) != FILE_TYPE_UNKNOWN)
             ++count;
+    }
     return count;
 }
 
