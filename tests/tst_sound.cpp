@@ -495,7 +495,10 @@ void TestSound::plantedLinkIsReplaced()
     if (targetExists)
         QVERIFY(writeFile(target, precious));
     const QString copy = copyIn(temp_->path());
-    QVERIFY(testsupport::makeSymbolicLink(target, copy));
+    if (!testsupport::makeSymbolicLink(target, copy)) {
+        KIRELA_LINUX_ONLY("a symbolic link, which this Windows does not make for an account");
+        QFAIL("no symbolic link could be made");
+    }
 
     FOperacje->board()->Player->FileName = recB_;
     FOperacje->board()->Player->Play();
