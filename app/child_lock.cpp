@@ -49,8 +49,11 @@ void ChildLock::lock()
     word_.clear();
     if (WindowGuard *guard = WindowGuard::of(w_)) {
         guardRules_ = unsigned(guard->rules());
-        guard->setRules(guard->rules() & ~WindowGuard::Rules(WindowGuard::KeepNormalState
-                                                             | WindowGuard::KeepFrameOnScreen));
+        // Full screen it may be; minimised (a desktop's own key, such as
+        // Super+H under mutter) it comes straight back.
+        guard->setRules((guard->rules() & ~WindowGuard::Rules(WindowGuard::KeepNormalState
+                                                              | WindowGuard::KeepFrameOnScreen))
+                        | WindowGuard::StayShown);
     }
     w_->menuBar()->hide();
     layOut(true);

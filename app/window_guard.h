@@ -48,7 +48,7 @@ public:
     static WindowGuard *of(const QWidget *window);
 
     // The rules in force; the child lock lifts KeepNormalState while the
-    // board fills the screen.
+    // board fills the screen, and adds StayShown.
     Rules rules() const { return rules_; }
     void setRules(Rules rules) { rules_ = rules; }
 

@@ -85,6 +85,12 @@ void TestChildLock::kioskFillsTheScreenUntilTheWordIsTyped()
     // window manager) is refused.
     QVERIFY(!FOperacje->close());
     QVERIFY(FOperacje->isVisible());
+    // A desktop's own minimise (Super+H under mutter) is undone: the board
+    // comes back over the whole screen.
+    FOperacje->setWindowState(FOperacje->windowState() | Qt::WindowMinimized);
+    QVERIFY(FOperacje->isMinimized());
+    QTRY_VERIFY(!FOperacje->isMinimized());
+    QVERIFY(FOperacje->isFullScreen());
 
     // A child's keys, then the word: the lock ends on its last letter.
     QSignalSpy changed(k.lock, &ChildLock::lockedChanged);
@@ -104,7 +110,11 @@ void TestChildLock::kioskFillsTheScreenUntilTheWordIsTyped()
     QVERIFY(!FOperacje->close());
     QTest::keyClicks(FOperacje, QStringLiteral("KIRELA"));
     QVERIFY(!k.lock->locked());
-    // Now the window may be closed.
+    // Now the window may be minimised and closed.
+    FOperacje->setWindowState(FOperacje->windowState() | Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(FOperacje->isMinimized());
     QVERIFY(FOperacje->close());
 }
 

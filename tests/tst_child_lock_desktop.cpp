@@ -3,9 +3,10 @@
 // virtual keyboard protocol, through wtype) and mutter (its remote desktop
 // interface), each with the program native on Wayland and through
 // XWayland. The window covers the screen, the menu bar is gone, Alt+F4 and
-// the compositor's close request leave it open, Escape, F10, F11 and the
-// menu key do nothing, and the word "kirela" typed on the board brings the
-// menu bar back, after which the window closes at the close request.
+// the compositor's close request leave it open, Escape, F10, F11, the menu
+// key and Alt+Space do nothing, a minimise by mutter's Super+H is undone,
+// and the word "kirela" typed on the board brings the menu bar back, after
+// which the window closes at the close request.
 
 #include "board/layout.h"
 #include "support/desktops.h"
@@ -46,16 +47,21 @@ void TestChildLockDesktop::lockHoldsUntilTheWordIsTyped_data()
 {
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QString>("platform");
-    QTest::newRow("sway, Wayland") << QStringLiteral("sway") << QStringLiteral("wayland");
-    QTest::newRow("sway, XWayland") << QStringLiteral("sway") << QStringLiteral("xcb");
-    QTest::newRow("mutter, Wayland") << QStringLiteral("mutter") << QStringLiteral("wayland");
-    QTest::newRow("mutter, XWayland") << QStringLiteral("mutter") << QStringLiteral("xcb");
+    // Super+H: mutter's own minimise, which the program undoes where it is
+    // told of it. mutter does not tell a native Wayland window, which then
+    // stays hidden with the keyboard gone: that row leaves the key out.
+    QTest::addColumn<bool>("minimiseUndone");
+    QTest::newRow("sway, Wayland") << QStringLiteral("sway") << QStringLiteral("wayland") << true;
+    QTest::newRow("sway, XWayland") << QStringLiteral("sway") << QStringLiteral("xcb") << true;
+    QTest::newRow("mutter, Wayland") << QStringLiteral("mutter") << QStringLiteral("wayland") << false;
+    QTest::newRow("mutter, XWayland") << QStringLiteral("mutter") << QStringLiteral("xcb") << true;
 }
 
 void TestChildLockDesktop::lockHoldsUntilTheWordIsTyped()
 {
     QFETCH(QString, desktop);
     QFETCH(QString, platform);
+    QFETCH(bool, minimiseUndone);
 
     std::unique_ptr<Desktop> on;
     if (desktop == QLatin1String("sway")) {
@@ -129,13 +135,18 @@ void TestChildLockDesktop::lockHoldsUntilTheWordIsTyped()
 
     // The keys that would leave or open a menu, and the close request:
     // nothing changes.
-    for (const char *combo : {"alt+F4", "Escape", "F10", "F11", "Menu", "alt+space"})
-        QVERIFY2(on->key(QString::fromLatin1(combo)), combo);
+    QStringList combos{QStringLiteral("alt+F4"), QStringLiteral("Escape"), QStringLiteral("F10"),
+                       QStringLiteral("F11"), QStringLiteral("Menu"), QStringLiteral("alt+space")};
+    if (minimiseUndone)
+        combos << QStringLiteral("super+h");
+    for (const QString &combo : combos)
+        QVERIFY2(on->key(combo), qPrintable(combo));
     QVERIFY(on->close(QPoint()));
     QThread::msleep(1000);
     QCOMPARE(kirela.state(), QProcess::Running);
     QList<View> views = on->viewsOf(pid);
-    QVERIFY2(views.size() == 1 && views.first().fullscreen && views.first().content == screen,
+    QVERIFY2(views.size() == 1 && views.first().fullscreen && views.first().content == screen
+                 && views.first().focused,
              qPrintable(describe(views)));
     if (pictured) {
         // No menu opened over the board.

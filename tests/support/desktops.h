@@ -280,6 +280,11 @@ public:
         QStringList parts = combo.split(QLatin1Char('+'));
         const QString last = parts.takeLast();
         QStringList args;
+        // wtype's name for the Super key.
+        for (QString &m : parts) {
+            if (m == QLatin1String("super"))
+                m = QStringLiteral("logo");
+        }
         for (const QString &m : parts)
             args << QStringLiteral("-M") << m;
         args << QStringLiteral("-k") << last;
