@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 void kirelaInitResources()
@@ -101,5 +103,13 @@ int runKirela(int argc, char **argv, const QString &startFolder,
     const int status = app->exec();
     destroyWindows();
     platform::closeSoundDevice();
+    // Everything of the program's own is closed by now. On Wayland, Qt's
+    // teardown of its connection may wait for ever on its own event thread
+    // (seen with Qt 6.4 on a busy machine: the window gone, the process
+    // left behind), so the program ends here without it.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
