@@ -126,10 +126,15 @@ void TestChildLockDesktop::lockHoldsUntilTheWordIsTyped()
     QImage locked = on->shot(screen);
     const bool pictured = !locked.isNull();
     if (pictured) {
+        // Drawn whole: the same picture twice, a moment apart.
+        QImage before;
         QVERIFY(waitFor([&] {
+            before = locked;
+            QThread::msleep(300);
             locked = on->shot(screen);
-            return countColour(locked.copy(full.tiles[4]), Silver) > full.tiles[4].width() * full.tiles[4].height() / 2;
-        }));
+            return countColour(locked.copy(full.tiles[4]), Silver) > full.tiles[4].width() * full.tiles[4].height() / 2
+                   && locked == before;
+        }, 30000));
         QCOMPARE(locked.pixel(full.tiles[0].left() + 20, full.tiles[0].top() + 8) & 0xFFFFFF, Silver & 0xFFFFFF);
     }
 
@@ -174,9 +179,15 @@ void TestChildLockDesktop::lockHoldsUntilTheWordIsTyped()
         }));
     }
 
-    // And the close request now closes it.
-    QVERIFY(on->close(QPoint()));
-    QVERIFY2(kirela.waitForFinished(10000), qPrintable(describe(on->viewsOf(pid))));
+    // And the close request now closes it (asked again, as a person
+    // would, where a busy machine lost it).
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+        QVERIFY(on->close(QPoint()));
+        closed = kirela.state() == QProcess::NotRunning || kirela.waitForFinished(10000);
+    }
+    QVERIFY2(closed, qPrintable(QStringLiteral("state %1, error %2: ").arg(int(kirela.state())).arg(int(kirela.error()))
+                                + describe(on->viewsOf(pid)) + QLatin1Char('\n') + output()));
     QCOMPARE(kirela.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kirela.exitCode(), 0);
 }

@@ -189,6 +189,19 @@ public:
         error_ = QStringLiteral("built without wayland-client: no pointer to press with");
         return false;
 #endif
+        // The seat has a keyboard only while a virtual one is there, and a
+        // window loses the first key of a keyboard that comes later: one
+        // wtype waits all along, from before any window.
+        if (!QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty()) {
+            QProcessEnvironment keyboardEnv = QProcessEnvironment::systemEnvironment();
+            keyboardEnv.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay());
+            keyboard_.setProcessEnvironment(keyboardEnv);
+            keyboard_.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("86400000")});
+            if (!keyboard_.waitForStarted()) {
+                error_ = QStringLiteral("wtype did not start");
+                return false;
+            }
+        }
         // The X display sway's XWayland answers on, from sway's own
         // environment.
         const QString displayFile = runtime_ + QStringLiteral("/display");
@@ -327,22 +340,12 @@ public:
     }
 
 private:
-    bool wtype(const QStringList &args)
+    bool wtype(const QStringList &args) const
     {
         if (QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
             return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay());
-        // The seat has a keyboard only while a virtual one is there, and a
-        // window loses the first key of a keyboard that comes: one wtype
-        // waits all along, so that the seat keeps a keyboard.
-        if (keyboard_.state() == QProcess::NotRunning) {
-            keyboard_.setProcessEnvironment(env);
-            keyboard_.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("86400000")});
-            if (!keyboard_.waitForStarted())
-                return false;
-            QThread::msleep(500);
-        }
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("wtype"), args);
