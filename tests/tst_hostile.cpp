@@ -6,6 +6,9 @@
 // itself made of it).
 
 #include "support/fixture.h"
+#include "support/hostile_folder.h"
+#include "support/linux_only.h"
+#include "support/posix_facilities.h"
 #include "support/process.h"
 
 #include <QCryptographicHash>
@@ -16,11 +19,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "support/sanitizers.h"
 
@@ -34,64 +32,11 @@ constexpr long PeakBoundKb = 192 * 1024;
 #endif
 constexpr int DeadlineMs = 90000;
 
-// What a folder holds, entry by entry, without following any link and
-// without opening anything but regular files: type, mode, size, link target
-// and a digest of the content. Names are kept as bytes.
-using Snapshot = QMap<QByteArray, QByteArray>;
-
-void snapshotInto(const QByteArray &dir, const QByteArray &prefix, Snapshot &out)
-{
-    DIR *d = ::opendir(dir.constData());
-    if (!d)
-        return;
-    while (dirent *e = ::readdir(d)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray path = dir + '/' + name;
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0)
-            continue;
-        QByteArray v = QByteArray::number(st.st_mode, 8) + ' ' + QByteArray::number(qint64(st.st_size));
-        if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            const ssize_t n = ::readlink(path.constData(), target, sizeof target);
-            v += " -> " + QByteArray(target, n > 0 ? qsizetype(n) : 0);
-        } else if (S_ISREG(st.st_mode)) {
-            const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                QCryptographicHash hash(QCryptographicHash::Sha256);
-                char buf[65536];
-                ssize_t n;
-                while ((n = ::read(fd, buf, sizeof buf)) > 0)
-                    hash.addData(QByteArrayView(buf, qsizetype(n)));
-                ::close(fd);
-                v += ' ' + hash.result().toHex();
-            } else {
-                v += " unreadable";
-            }
-        }
-        out.insert(prefix + name, v);
-        if (S_ISDIR(st.st_mode))
-            snapshotInto(path, prefix + name + '/', out);
-    }
-    ::closedir(d);
-}
+using Snapshot = testsupport::FolderSnapshot;
 
 Snapshot snapshot(const QString &folder)
 {
-    Snapshot s;
-    snapshotInto(QFile::encodeName(folder), QByteArray(), s);
-    return s;
-}
-
-bool writeFile(const QByteArray &path, const QByteArray &content)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    return ::close(fd) == 0 && ok;
+    return testsupport::folderSnapshot(folder);
 }
 
 QByteArray sourceFile(const char *relative)
@@ -105,7 +50,7 @@ bool prepare(const QString &row, const QByteArray &folder)
 {
     const QByteArray wav = testsupport::tinyWav();
     auto put = [&](const QByteArray &name, const QByteArray &content) {
-        return writeFile(folder + '/' + name, content);
+        return testsupport::writeNewFile(folder + '/' + name, content);
     };
     if (row == QLatin1String("not UTF-8"))
         return put("ba.wav", wav) && put("b\xff\xfe.wav", wav);
@@ -118,22 +63,23 @@ bool prepare(const QString &row, const QByteArray &folder)
         return put(QStringLiteral("ść.wav").toUtf8(), wav)
             && put(QStringLiteral("s\u0301c\u0301.wav").toUtf8(), wav);
     if (row == QLatin1String("link loop"))
-        return put("ba.wav", wav) && ::symlink("pe.wav", (folder + "/pe.wav").constData()) == 0
-            && ::symlink("to.wav", (folder + "/ko.wav").constData()) == 0 && ::symlink("ko.wav", (folder + "/to.wav").constData()) == 0;
+        return put("ba.wav", wav) && testsupport::makeSymbolicLinkByBytes("pe.wav", folder + "/pe.wav")
+            && testsupport::makeSymbolicLinkByBytes("to.wav", folder + "/ko.wav")
+            && testsupport::makeSymbolicLinkByBytes("ko.wav", folder + "/to.wav");
     if (row == QLatin1String("device links"))
-        return put("ba.wav", wav) && ::symlink("/dev/zero", (folder + "/ze.wav").constData()) == 0
-            && ::symlink("/dev/urandom", (folder + "/lo.wav").constData()) == 0;
+        return put("ba.wav", wav) && testsupport::makeSymbolicLinkByBytes("/dev/zero", folder + "/ze.wav")
+            && testsupport::makeSymbolicLinkByBytes("/dev/urandom", folder + "/lo.wav");
     if (row == QLatin1String("FIFO"))
-        return put("ba.wav", wav) && ::mkfifo((folder + "/fi.wav").constData(), 0644) == 0;
+        return put("ba.wav", wav) && testsupport::makeFifoByBytes(folder + "/fi.wav");
     if (row == QLatin1String("unreadable"))
-        return put("ba.wav", wav) && put("bo.wav", wav) && ::chmod((folder + "/ba.wav").constData(), 0) == 0;
+        return put("ba.wav", wav) && put("bo.wav", wav) && testsupport::setMode(folder + "/ba.wav", 0);
     if (row == QLatin1String("removed before playback")
         || row == QLatin1String("replaced before playback"))
         return put("ba.wav", wav);
     if (row == QLatin1String("sparse over the bound")) {
         if (!put("du.wav", wav))
             return false;
-        return ::truncate((folder + "/du.wav").constData(), off_t(300) << 20) == 0;
+        return testsupport::setFileSize(folder + "/du.wav", qint64(300) << 20);
     }
     if (row == QLatin1String("1 Hz header")) {
         QByteArray one = wav;
@@ -153,7 +99,7 @@ bool prepare(const QString &row, const QByteArray &folder)
             const QByteArray name = "s" + QByteArray::number(i).rightJustified(6, '0') + ".wav";
             const QByteArray first = "s" + QByteArray::number(i - i % 25000).rightJustified(6, '0') + ".wav";
             if (i % 25000 == 0 ? !put(name, wav)
-                               : ::link((folder + '/' + first).constData(), (folder + '/' + name).constData()) != 0)
+                               : !testsupport::makeHardLink(folder + '/' + first, folder + '/' + name))
                 return false;
         }
         return true;
@@ -209,6 +155,19 @@ void TestHostile::folder()
     QFETCH(int, played);
     QFETCH(int, alerts);
     const QString row = QString::fromUtf8(QTest::currentDataTag());
+    if (row == QLatin1String("not UTF-8"))
+        KIRELA_LINUX_ONLY("a name in bytes that are not UTF-8");
+    if (row == QLatin1String("newline and tab"))
+        KIRELA_LINUX_ONLY("a newline and a tab in names, which Windows refuses");
+    if (row == QLatin1String("link loop") || row == QLatin1String("device links"))
+        KIRELA_LINUX_ONLY("symbolic links, to each other and to /dev");
+    if (row == QLatin1String("FIFO"))
+        KIRELA_LINUX_ONLY("a FIFO in the folder");
+    if (row == QLatin1String("unreadable"))
+        KIRELA_LINUX_ONLY("a file barred by its POSIX mode, the program run through setpriv");
+    if (row == QLatin1String("100 000 files"))
+        KIRELA_LINUX_ONLY("100 000 names in one folder: wine looks for each new name among all the "
+                          "others without regard to case, and takes far longer than the test may");
 
     QTemporaryDir work;
     const QString folder = work.path() + QStringLiteral("/Zasoby/Zasoby_1");
@@ -221,11 +180,11 @@ void TestHostile::folder()
     QStringList command = {QStringLiteral(KIRELA_HOSTILE_CHILD), work.path()};
     if (!action.isEmpty())
         command << action;
-    if (row == QLatin1String("unreadable") && ::geteuid() == 0) {
+    if (row == QLatin1String("unreadable") && testsupport::runsAsSuperuser()) {
         // Root reads any file: the program runs as an ordinary user.
         for (const QString &d : {work.path(), work.path() + QStringLiteral("/Zasoby"), folder})
-            QVERIFY(::chmod(QFile::encodeName(d).constData(), 0755) == 0);
-        QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0777) == 0);
+            QVERIFY(testsupport::setMode(QFile::encodeName(d), 0755));
+        QVERIFY(testsupport::setMode(QFile::encodeName(temp), 0777));
         command = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                               QStringLiteral("--clear-groups"), QStringLiteral("--")}
             + command;
@@ -303,7 +262,7 @@ void TestHostile::folder()
     QVERIFY2(after == expected, "the folder changed");
 
     if (row == QLatin1String("unreadable"))
-        ::chmod(QFile::encodeName(folder + QStringLiteral("/ba.wav")).constData(), 0644);
+        testsupport::setMode(QFile::encodeName(folder + QStringLiteral("/ba.wav")), 0644);
 }
 
 QTEST_GUILESS_MAIN(TestHostile)

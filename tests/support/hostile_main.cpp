@@ -14,8 +14,8 @@
 // removes the whole folder once the board is shown. The program's own
 // start-up ends the process with status 0 after a bad name; a run that gets
 // to the end returns 3.
-// "commands" presses nothing by itself: it reads one command a line from
-// standard input and answers each with "DONE <command>" once carried out,
+// "commands" (Linux: standard input is watched as a descriptor) presses
+// nothing by itself: it reads one command a line from standard input and answers each with "DONE <command>" once carried out,
 // while PLAYED and ALERT lines come as they happen:
 //   press   back to the board if need be, a press on the first captioned
 //           tile, its sound delay ended by hand
