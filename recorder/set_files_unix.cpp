@@ -24,7 +24,11 @@ int holdFolder(const QByteArray &path)
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Held only while the name still leads to it: a folder that another
+    // process removed between its opening and its lock is no one's.
+    struct stat held, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || ::lstat(path.constData(), &named) != 0
+        || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
         ::close(fd);
         return -1;
     }
@@ -49,18 +53,28 @@ bool pathTaken(const QString &path)
 
 HeldFolder::HeldFolder(const QString &parent, const QString &prefix, int mode)
 {
-    QByteArray name = QFile::encodeName(parent + QLatin1Char('/') + prefix) + "XXXXXX";
-    if (!::mkdtemp(name.data()))
-        return;
-    const int fd = holdFolder(name);
-    if (fd < 0 || ::fchmod(fd, mode_t(mode)) != 0) {
-        if (fd >= 0)
+    const QByteArray pattern = QFile::encodeName(parent + QLatin1Char('/') + prefix) + "XXXXXX";
+    // Between its making and its lock another program's removeUnheld() may
+    // take a new folder for a leftover and remove it: then another is made
+    // (as many tries as the Windows version's).
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = pattern;
+        if (!::mkdtemp(name.data()))
+            return;
+        const int fd = holdFolder(name);
+        if (fd < 0) {
+            ::rmdir(name.constData());
+            continue;
+        }
+        if (::fchmod(fd, mode_t(mode)) != 0) {
             ::close(fd);
-        ::rmdir(name.constData());
+            ::rmdir(name.constData());
+            return;
+        }
+        handle_ = fd;
+        path_ = QFile::decodeName(name);
         return;
     }
-    handle_ = fd;
-    path_ = QFile::decodeName(name);
 }
 
 HeldFolder::~HeldFolder()

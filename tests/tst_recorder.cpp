@@ -38,6 +38,7 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 #include <sndfile.h>
 #ifdef Q_OS_UNIX
@@ -135,6 +136,8 @@ private slots:
     void cancelWritesNothing();
     void existingSetIsReplacedOnlyWhenAsked_data();
     void existingSetIsReplacedOnlyWhenAsked();
+    void twoProgramsSaveOneName_data();
+    void twoProgramsSaveOneName();
     void interruptedTakeIsRefused();
     void takesFolderLivesWithTheWindow();
     void takesFolderCannotBeMade();
@@ -781,6 +784,108 @@ void TestRecorder::existingSetIsReplacedOnlyWhenAsked()
     QVERIFY(readWav(dom + QStringLiteral("/ma.wav")).samples.size() != oldMa.samples.size());
     QVERIFY(QDir(folder::userSetsFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
                 .filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
+}
+
+void TestRecorder::twoProgramsSaveOneName_data()
+{
+    QTest::addColumn<bool>("replace"); // the later program's answer
+    QTest::newRow("the later keeps its takes") << false;
+    QTest::newRow("the later replaces") << true;
+}
+
+void TestRecorder::twoProgramsSaveOneName()
+{
+    QFETCH(bool, replace);
+    // Two programs, each with its own syllables recorded, press "Zapisz"
+    // under one new name at the same moment, a few times over. The set is
+    // then one program's rows, whole: never some of each.
+    writeRaw(input_, spokenSyllable().samples);
+    const QList<QStringList> rowsOf{{QStringLiteral("ma"), QStringLiteral("me"), QStringLiteral("mi")},
+                                    {QStringLiteral("pa"), QStringLiteral("po"), QStringLiteral("pu"),
+                                     QStringLiteral("py")}};
+    const auto wavsOf = [](const QStringList &syllables) {
+        QStringList names;
+        for (const QString &s : syllables)
+            names << s + QStringLiteral(".wav");
+        names.sort();
+        return names;
+    };
+    constexpr int Rounds = 4;
+    int raced = 0; // rounds where both found the name free at the press
+    for (int round = 0; round < Rounds; ++round) {
+        const QString name = QStringLiteral("Dom%1").arg(round);
+        std::array<std::unique_ptr<QProcess>, 2> programs;
+        std::array<QByteArray, 2> said;
+        for (size_t i = 0; i < programs.size(); ++i) {
+            auto &p = programs[i];
+            p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KIRELA_CHILD_SAVE"), name);
+            env.insert(QStringLiteral("KIRELA_CHILD_ROWS"), rowsOf[int(i)].join(QLatin1Char(',')));
+            env.insert(QStringLiteral("KIRELA_CHILD_ANSWER"), replace ? QStringLiteral("yes") : QStringLiteral("no"));
+            env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), dir_->filePath(QStringLiteral("wyjscie%1.raw").arg(i)));
+            p->setProcessEnvironment(env);
+            p->setWorkingDirectory(QStringLiteral(KIRELA_SOURCE_DIR));
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QStringLiteral(KIRELA_TEST_CHILD), {});
+            QVERIFY(p->waitForStarted(Wait));
+        }
+        auto stop = qScopeGuard([&] {
+            for (auto &p : programs) {
+                p->kill();
+                p->waitForFinished();
+            }
+        });
+        for (size_t i = 0; i < programs.size(); ++i)
+            QTRY_VERIFY_WITH_TIMEOUT((said[i] += programs[i]->readAllStandardOutput()).contains("READY\n"), Wait);
+        for (auto &p : programs)
+            p->write("go\n");
+        for (auto &p : programs)
+            p->waitForBytesWritten(Wait);
+        for (size_t i = 0; i < programs.size(); ++i) {
+            QVERIFY(programs[i]->waitForFinished(Wait));
+            said[i] += programs[i]->readAllStandardOutput();
+            QCOMPARE(programs[i]->exitCode(), 3);
+        }
+        const auto lineOf = [&](size_t i, const QByteArray &start) {
+            for (const QByteArray &line : said[i].split('\n'))
+                if (line.startsWith(start))
+                    return QString::fromUtf8(line);
+            return QString();
+        };
+        const QString question = QStringLiteral("QUESTION Zestaw „%1” już istnieje. Zastąpić go?").arg(name);
+        std::array<bool, 2> saved{}, asked{};
+        for (size_t i = 0; i < programs.size(); ++i) {
+            saved[i] = lineOf(i, "SAVED") == QStringLiteral("SAVED");
+            asked[i] = !lineOf(i, "QUESTION").isEmpty();
+            if (asked[i])
+                QCOMPARE(lineOf(i, "QUESTION"), question);
+            // No failure: the one that comes second is asked, nothing else.
+            if (!saved[i])
+                QCOMPARE(lineOf(i, "NOT SAVED"), QStringLiteral("NOT SAVED "));
+        }
+        if (lineOf(0, "PRESSED") == QStringLiteral("PRESSED free") && lineOf(1, "PRESSED") == QStringLiteral("PRESSED free"))
+            ++raced;
+        // One is first and is not asked; the other is asked once.
+        QCOMPARE(int(asked[0]) + int(asked[1]), 1);
+        const size_t later = asked[0] ? 0 : 1;
+        const size_t first = 1 - later;
+        QVERIFY2(saved[first], said[first].constData());
+        QCOMPARE(saved[later], replace);
+        // The set is the rows of the last one saved, whole, and nothing
+        // hidden is left beside it.
+        const QString folder = recorder::setFolder(name);
+        QStringList got = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        got.sort();
+        QCOMPARE(got, wavsOf(rowsOf[int(replace ? later : first)]));
+        for (const QString &file : got)
+            QVERIFY(!readWav(folder + QLatin1Char('/') + file).samples.empty());
+        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(QDir(folder::userSetsFolder())
+                    .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
+    }
+    qInfo("%d of %d rounds found the name free in both programs at the press", raced, Rounds);
 }
 
 void TestRecorder::interruptedTakeIsRefused()

@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -138,6 +140,7 @@ private slots:
     void wordsCarriedOut();
     void vowelReadBack();
     void failedSaveLeavesNothing();
+    void newFolderOutlivesASweepBeside();
 };
 
 void TestRecorderDraft::initTestCase()
@@ -594,6 +597,31 @@ void TestRecorderDraft::failedSaveLeavesNothing()
     QCOMPARE(QFileInfo(link).symLinkTarget(), elsewhere);
     QCOMPARE(entries(sets), (QStringList{QStringLiteral("Dom"), QStringLiteral("Link")}));
     qputenv(platform::UserDataVariable, "/dane");
+}
+
+void TestRecorderDraft::newFolderOutlivesASweepBeside()
+{
+    // Another program (a thread here, with descriptors of its own) sweeps
+    // the leftovers of a set's saves again and again while this one makes
+    // its own hidden folders there: each is made and held, none is taken
+    // for a leftover between its making and its lock.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString prefix = QStringLiteral(".Dom.");
+    std::atomic<bool> stop{false};
+    std::thread sweeper([&] {
+        while (!stop.load())
+            recorder::removeUnheld(dir.path(), prefix);
+    });
+    int lost = 0;
+    for (int i = 0; i < 3000; ++i) {
+        recorder::HeldFolder made(dir.path(), prefix, 0755);
+        if (!made.isValid() || !QFileInfo(made.path()).isDir())
+            ++lost;
+    }
+    stop.store(true);
+    sweeper.join();
+    QCOMPARE(lost, 0);
 }
 
 QTEST_GUILESS_MAIN(TestRecorderDraft)

@@ -12,6 +12,14 @@
 // With KIRELA_CHILD_RECORDER set, it opens the recorder from the menu
 // instead of leaving, prints "RECORDER OPEN" and waits; set to "synth", it
 // first types "ma" into the first row and presses "Głos syntetyczny".
+// With KIRELA_CHILD_SAVE set to a set's name, it opens the recorder, records
+// each syllable of KIRELA_CHILD_ROWS (comma-separated) from SDL's input,
+// types the name, prints "READY" and waits for a line on standard input;
+// then it prints "PRESSED" with whether the set's folder is there then
+// ("taken" or "free"), presses "Zapisz" and prints, once the window has settled,
+// "SAVED" (the window closed with the set written) or "NOT SAVED <state>".
+// Every question is printed as "QUESTION <text>" and answered by
+// KIRELA_CHILD_ANSWER ("yes" or "no").
 // Given "--kirela" first, the arguments after it are the program's own
 // command line, taken as the real binary takes it (a second folder prints
 // its line on standard error and ends with status 2).
@@ -20,16 +28,64 @@
 #include "app/startup.h"
 #include "app/u_operacje.h"
 #include "platform/messages.h"
+#include "recorder/set_files.h"
+#include "recorder/set_rules.h"
 #include "recorder/u_nagrywanie.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+// Runs `then` once the recorder has nothing running.
+void whenSettled(const std::function<void()> &then)
+{
+    if (FNagrywanie->busy())
+        QTimer::singleShot(5, [then] { whenSettled(then); });
+    else
+        then();
+}
+
+void recordRow(const QStringList &syllables, int row)
+{
+    if (row == syllables.size()) {
+        FNagrywanie->ENazwa->setText(qEnvironmentVariable("KIRELA_CHILD_SAVE"));
+        std::printf("READY\n");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return;
+        const QString name = qEnvironmentVariable("KIRELA_CHILD_SAVE");
+        std::printf("PRESSED %s\n", recorder::pathTaken(recorder::setFolder(name)) ? "taken" : "free");
+        std::fflush(stdout);
+        FNagrywanie->BZapisz->click();
+        // A question answered "Anuluj" leaves the window open: closed
+        // here without asking more, as nothing more will come.
+        whenSettled([] {
+            if (FNagrywanie->isVisible())
+                FNagrywanie->done(QDialog::Rejected);
+        });
+        return;
+    }
+    FNagrywanie->rows[size_t(row)].edit->setText(syllables[row]);
+    FNagrywanie->rows[size_t(row)].record->click();
+    whenSettled([syllables, row] { recordRow(syllables, row + 1); });
+}
+
+void saveFromRecorder()
+{
+    recordRow(qEnvironmentVariable("KIRELA_CHILD_ROWS").split(QLatin1Char(','), Qt::SkipEmptyParts), 0);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -61,7 +117,21 @@ int main(int argc, char **argv)
         std::printf("TILES %s\n", testsupport::tileCaptions().join(QLatin1Char('|')).toUtf8().constData());
     }
     std::fflush(stdout);
-    if (qEnvironmentVariableIsSet("KIRELA_CHILD_RECORDER")) {
+    if (qEnvironmentVariableIsSet("KIRELA_CHILD_SAVE")) {
+        platform::setQuestionHook([](const platform::Question &q) {
+            std::printf("QUESTION %s\n", q.text.toUtf8().constData());
+            std::fflush(stdout);
+            return qEnvironmentVariable("KIRELA_CHILD_ANSWER") == QLatin1String("yes");
+        });
+        QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [] { saveFromRecorder(); });
+            FOperacje->NagrajZestaw->trigger();
+            std::printf(FNagrywanie->savedFolder().isEmpty() ? "NOT SAVED %s\n" : "SAVED\n",
+                        FNagrywanie->LStan->text().toUtf8().constData());
+            std::fflush(stdout);
+            QCoreApplication::exit(3);
+        });
+    } else if (qEnvironmentVariableIsSet("KIRELA_CHILD_RECORDER")) {
         QTimer::singleShot(0, [] {
             QTimer::singleShot(0, [] {
                 if (qEnvironmentVariable("KIRELA_CHILD_RECORDER") == QLatin1String("synth") && FNagrywanie) {
