@@ -36,8 +36,8 @@ if(KIRELA_SANITIZE)
   set_tests_properties(tst_dialog_on_top tst_child_lock_desktop tst_sound_server PROPERTIES DISABLED TRUE)
 endif()
 
-# A pointer that sway, headless, does not have: a small Wayland client that
-# makes a virtual pointer for the tests under sway (skipped without
+# A pointer and a keyboard that sway, headless, does not have: a small
+# Wayland client that makes them for the tests under sway (skipped without
 # wayland-client).
 pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
 if(WAYLAND_CLIENT_FOUND)

@@ -1,8 +1,8 @@
 // The child lock ("--kiosk") of the real program under real compositors,
 // with keys from a keyboard that the compositor itself sees: sway (its
-// virtual keyboard protocol, through wtype) and mutter (its remote desktop
-// interface), each with the program native on Wayland and through
-// XWayland. The window covers the screen, the menu bar is gone, Alt+F4 and
+// virtual keyboard protocol, through the tests' own client) and mutter (its
+// remote desktop interface), each with the program native on Wayland and
+// through XWayland. The window covers the screen, the menu bar is gone, Alt+F4 and
 // the compositor's close request leave it open, Escape, F10, F11, the menu
 // key and Alt+Space do nothing, a minimise by mutter's Super+H is undone,
 // and the word "kirela" typed on the board brings the menu bar back, after
@@ -65,8 +65,6 @@ void TestChildLockDesktop::lockHoldsUntilTheWordIsTyped()
 
     std::unique_ptr<Desktop> on;
     if (desktop == QLatin1String("sway")) {
-        if (QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
-            QSKIP("wtype is not installed");
         on = std::make_unique<Sway>();
     } else {
         on = std::make_unique<Mutter>();

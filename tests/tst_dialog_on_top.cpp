@@ -1,16 +1,18 @@
 // The real program's dialogs stay above its board on desktops that do not
 // keep a dialog above its parent on their own. A press on the board while
-// "Ustawienia" or the about window is open must bring the dialog back on
-// top and active; otherwise the board covers it and ignores every press,
-// and the program looks frozen.
+// "Ustawienia", the about window or the recorder is open must bring the
+// dialog back on top and active; otherwise the board covers it and ignores
+// every press, and the program looks frozen.
 //
 // sway: a tiling compositor that raises whatever is pressed. It runs
 // headless, as an unprivileged user, in a private runtime folder; a virtual
-// pointer client presses, and sway's tree tells what is focused and on top.
+// pointer and keyboard client presses and types, and sway's tree tells what
+// is focused and on top.
 // The program runs natively on Wayland and through XWayland.
 // twm: an X11 window manager that stacks no transient window on its own.
 // The board is raised over the dialog as its title bar would raise it,
-// then pressed; xdotool presses, and the X server tells focus and stacking.
+// then pressed; xdotool presses and types, and the X server tells focus and
+// stacking.
 
 #include "support/desktops.h"
 #include "support/fixture.h"
@@ -119,12 +121,21 @@ void TestDialogOnTop::dialogStaysAboveBoard()
         QPoint menu; // the menu item, from the board's top left
         QPoint ok;   // its OK button, from the dialog's top left
         std::function<bool(const QString &)> named;
+        // Keys that choose the item in the menu opened at `menu`, and the
+        // key that closes the dialog (else its OK button or a close request).
+        QStringList choose = {};
+        QString closeBy = {};
     };
-    // The about window first: a close request ends it. The settings refuse
-    // one, and are left open at the end.
+    // The about window first: a close request ends it. The recorder is
+    // chosen in "Zestawy" by the keyboard (its item is the last but one)
+    // and closed by Escape, which only the window that has the keyboard
+    // gets. The settings refuse a close request, and are left open at the end.
     const QList<Dialog> dialogs{
         {"the about window", QPoint(125, 8), QPoint(223 + 55, 468 + 14),
          [](const QString &n) { return n.contains(QLatin1String("O programie")); }},
+        {"the recorder", QPoint(277, 8), QPoint(),
+         [](const QString &n) { return n.startsWith(QLatin1String("Nagrywanie")); },
+         {QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")}, QStringLiteral("Escape")},
         {"the settings", QPoint(30, 8), QPoint(27 + 55, 415 + 23),
          [](const QString &n) { return n == QLatin1String("Parametry"); }},
     };
@@ -133,12 +144,28 @@ void TestDialogOnTop::dialogStaysAboveBoard()
         // again a few times.
         View dialog;
         bool opened = false;
+        // A keyboard that joins the seat takes the keyboard from the window
+        // that has it, and an open menu closes: the first key (Escape, which
+        // the board lets pass) goes before the menu opens.
+        if (!d.choose.isEmpty() && !on->key(QStringLiteral("Escape")))
+            QSKIP("no key could be typed");
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
             QVERIFY(on->click(board.content.topLeft() + d.menu));
+            if (!d.choose.isEmpty()) {
+                // The menu takes keys once it is shown.
+                QThread::msleep(500);
+                for (const QString &k : d.choose) {
+                    if (!on->key(k))
+                        QSKIP(qPrintable(QStringLiteral("no key could be typed")));
+                }
+            }
             opened = waitFor([&] {
                 dialog = find(on->viewsOf(pid), d.named);
                 return dialog.focused;
             }, 5000);
+            // A menu left open by a lost key goes before the next try.
+            if (!opened && !d.choose.isEmpty())
+                on->key(QStringLiteral("Escape"));
         }
         QVERIFY2(opened, qPrintable(QStringLiteral("%1 did not open: ").arg(QLatin1String(d.what))
                        + describe(on->viewsOf(pid))));
@@ -179,21 +206,27 @@ void TestDialogOnTop::dialogStaysAboveBoard()
 
         if (&d == &dialogs.last())
             break;
-        // Closed (its OK button under twm, a close request under sway), the
-        // board has the focus again.
+        // Closed (its OK button under twm, a close request under sway, or
+        // its key), the board has the focus again.
         bool closed = false;
         for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
             dialog = find(on->viewsOf(pid), d.named);
-            QVERIFY(on->close(dialog.content.topLeft() + d.ok));
+            if (d.closeBy.isEmpty())
+                QVERIFY(on->close(dialog.content.topLeft() + d.ok));
+            else
+                QVERIFY(on->key(d.closeBy));
             closed = waitFor([&] { return find(on->viewsOf(pid), d.named).name.isEmpty(); }, 5000);
         }
         QVERIFY2(closed,
                  qPrintable(QStringLiteral("%1 did not close: ").arg(QLatin1String(d.what))
                             + describe(on->viewsOf(pid))));
-        QVERIFY(waitFor([&] {
+        if (!d.closeBy.isEmpty())
+            on->pointerOver(board);
+        QVERIFY2(waitFor([&] {
             const QList<View> now = on->viewsOf(pid);
             return now.size() == 1 && now.first().focused;
-        }));
+        }), qPrintable(QStringLiteral("the board has not the focus after %1: ").arg(QLatin1String(d.what))
+                       + describe(on->viewsOf(pid))));
         board = on->viewsOf(pid).value(0);
     }
 }

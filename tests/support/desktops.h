@@ -4,8 +4,8 @@
 // where the program's windows are, and presses and types as a person would.
 //
 // sway: a tiling compositor. It runs headless, as an unprivileged user, in
-// a private runtime folder; a virtual pointer client presses, wtype types,
-// and sway's tree tells what is focused, on top and full screen.
+// a private runtime folder; a virtual pointer and keyboard client presses
+// and types, and sway's tree tells what is focused, on top and full screen.
 // twm: an X11 window manager that stacks no transient window on its own;
 // xdotool presses, and the X server tells focus and stacking.
 
@@ -96,6 +96,9 @@ public:
     // focused window as from a keyboard.
     virtual bool key(const QString &) { return false; }
     virtual bool type(const QString &) { return false; }
+    // Where the focus goes with the pointer (twm): the pointer enters the
+    // board anew, as a hand moves it after closing a dialog by a key.
+    virtual void pointerOver(const View &) {}
 };
 
 class Sway : public Desktop {
@@ -173,7 +176,8 @@ public:
             error_ = QStringLiteral("sway did not come up: ") + log();
             return false;
         }
-        // A pointer to press with: sway headless has none of its own.
+        // A pointer and a keyboard to press with: sway headless has none of
+        // its own.
 #ifdef KIRELA_VIRTUAL_POINTER
         QProcessEnvironment pointerEnv = QProcessEnvironment::systemEnvironment();
         pointerEnv.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay());
@@ -182,26 +186,13 @@ public:
         pointer_.start(QStringLiteral(KIRELA_VIRTUAL_POINTER),
                        {QString::number(Width), QString::number(Height)});
         if (!pointer_.waitForStarted() || !answered("READY")) {
-            error_ = QStringLiteral("the virtual pointer did not start");
+            error_ = QStringLiteral("the virtual pointer and keyboard did not start");
             return false;
         }
 #else
         error_ = QStringLiteral("built without wayland-client: no pointer to press with");
         return false;
 #endif
-        // The seat has a keyboard only while a virtual one is there, and a
-        // window loses the first key of a keyboard that comes later: one
-        // wtype waits all along, from before any window.
-        if (!QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty()) {
-            QProcessEnvironment keyboardEnv = QProcessEnvironment::systemEnvironment();
-            keyboardEnv.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay());
-            keyboard_.setProcessEnvironment(keyboardEnv);
-            keyboard_.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("86400000")});
-            if (!keyboard_.waitForStarted()) {
-                error_ = QStringLiteral("wtype did not start");
-                return false;
-            }
-        }
         // The X display sway's XWayland answers on, from sway's own
         // environment.
         const QString displayFile = runtime_ + QStringLiteral("/display");
@@ -230,10 +221,6 @@ public:
 
     void stop()
     {
-        if (keyboard_.state() != QProcess::NotRunning) {
-            keyboard_.kill();
-            keyboard_.waitForFinished();
-        }
         if (pointer_.state() != QProcess::NotRunning) {
             pointer_.closeWriteChannel();
             if (!pointer_.waitForFinished(5000)) {
@@ -286,26 +273,20 @@ public:
         return p.readAllStandardOutput();
     }
 
-    // Keys and text by wtype, a virtual keyboard client, which sway hands
-    // to the focused window as its own keyboard's.
-    bool key(const QString &combo) override
+    // Keys and text by the virtual keyboard of the pointer's client, which
+    // sway hands to the focused window as its own keyboard's. It has one
+    // keymap all along: a keyboard that comes, goes or changes its keymap
+    // takes the keyboard from the window (through XWayland an open menu
+    // closes then), and the window loses the first key of one that comes.
+    bool key(const QString &combo) override { return command(QStringLiteral("key ") + combo); }
+    bool type(const QString &text) override
     {
-        QStringList parts = combo.split(QLatin1Char('+'));
-        const QString last = parts.takeLast();
-        QStringList args;
-        // wtype's name for the Super key.
-        for (QString &m : parts) {
-            if (m == QLatin1String("super"))
-                m = QStringLiteral("logo");
+        for (const QChar c : text) {
+            if (!key(c == QLatin1Char(' ') ? QStringLiteral("space") : QString(c)))
+                return false;
         }
-        for (const QString &m : parts)
-            args << QStringLiteral("-M") << m;
-        args << QStringLiteral("-k") << last;
-        for (const QString &m : parts)
-            args << QStringLiteral("-m") << m;
-        return wtype(args);
+        return true;
     }
-    bool type(const QString &text) override { return wtype({text}); }
 
     // A press and release of the left button at `at` on the output, by
     // the virtual pointer.
@@ -340,30 +321,13 @@ public:
     }
 
 private:
-    bool wtype(const QStringList &args) const
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
-            return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay());
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("wtype"), args);
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished();
-            return false;
-        }
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
     bool answered(const char *word)
     {
         QByteArray got;
         const bool ok = waitFor([&] {
             pointer_.waitForReadyRead(20);
             got += pointer_.readAll();
-            return got.contains(word) || pointer_.state() == QProcess::NotRunning;
+            return got.contains(word) || got.contains("UNKNOWN") || pointer_.state() == QProcess::NotRunning;
         });
         return ok && got.contains(word);
     }
@@ -405,7 +369,6 @@ private:
     QTemporaryDir dir_;
     QProcess sway_;
     QProcess pointer_;
-    QProcess keyboard_;
     QString runtime_;
     QString ipc_;
     QString display_;
@@ -555,10 +518,29 @@ public:
 
     bool click(QPoint at) override
     {
+        // Away first: a move with --sync to where the pointer is already
+        // would wait for good.
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x() + 1), QString::number(at.y())},
+            env_);
         return run(QStringLiteral("xdotool"),
                    {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}, env_)
                    .status == 0;
+    }
+
+    // By XTEST, to the window that has the focus.
+    bool key(const QString &combo) override
+    {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("key"), combo}, env_).status == 0;
+    }
+
+    void pointerOver(const View &board) override
+    {
+        const QPoint at = board.content.center();
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"),
+                                        QStringLiteral("0")}, env_);
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                        QString::number(at.x()), QString::number(at.y())}, env_);
     }
 
     QImage shot(const QRect &area) const override
