@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "app/u_operacje.h"
 #include "board/u_pudlo.h"
+#include "platform/library_symbol.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/sound_decoder.h"
@@ -15,6 +16,7 @@
 #include "support/file_modes.h"
 #include "support/linux_only.h"
 #include "support/posix_facilities.h"
+#include "support/process_view.h"
 #include "support/recordings.h"
 #include "support/system_entries.h"
 
@@ -97,12 +99,16 @@ private:
     std::unique_ptr<testsupport::Windows> windows_;
     RecordingOutput out_;
     QString recA_, recB_;
+    QString binary_; // the program itself
     QByteArray wavA_, wavB_;
     std::unique_ptr<QTemporaryDir> temp_;
 };
 
 void TestSound::initTestCase()
 {
+    // Named before the windows change the working folder: a path without
+    // a drive on Windows is taken on the working folder's drive.
+    binary_ = QFileInfo(QStringLiteral(KIRELA_BINARY)).absoluteFilePath();
     testsupport::initApp();
     QVERIFY(work_.isValid());
     log_ = std::make_unique<testsupport::MessageLog>();
@@ -740,7 +746,6 @@ void TestSound::idleProgramHasNoSound_data()
 void TestSound::idleProgramHasNoSound()
 {
     QFETCH(QString, driver);
-    KIRELA_LINUX_ONLY("reads the program's libraries and threads in /proc and ends it with SIGTERM");
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -751,24 +756,30 @@ void TestSound::idleProgramHasNoSound()
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), driver);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(work_.path());
-    program.start(QStringLiteral(KIRELA_BINARY), QStringList());
-    QVERIFY(program.waitForStarted(5000));
+    program.start(binary_, QStringList());
+    QVERIFY2(program.waitForStarted(5000), qPrintable(program.errorString()));
 
     // Long enough for the window to show.
     QTest::qWait(1500);
     QCOMPARE(program.state(), QProcess::Running);
-    const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
-    const QByteArray maps = readAll(proc + QStringLiteral("maps"));
+    auto ended = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished();
+    });
+    const QByteArray maps = testsupport::loadedLibraries(program.processId());
+    QVERIFY(!maps.isEmpty());
     QVERIFY(!maps.contains("libSDL2"));
+    QVERIFY(!maps.contains(platform::SdlLibraryName));
     // Nor the decoder's library and its codecs: nothing is decoded yet.
     QVERIFY(!maps.contains("libsndfile"));
-    const QStringList tasks = QDir(proc + QStringLiteral("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QList<QByteArray> tasks = testsupport::threadNames(program.processId());
     QVERIFY(!tasks.isEmpty());
-    for (const QString &task : tasks) {
-        const QByteArray name = readAll(proc + QStringLiteral("task/") + task + QStringLiteral("/comm"));
+    for (const QByteArray &name : tasks)
         QVERIFY2(!name.startsWith("SDL"), name.constData());
-    }
 
+    // What is left is the end on SIGTERM.
+    KIRELA_LINUX_ONLY("the program's end on SIGTERM (its libraries and threads are checked above)");
+    ended.dismiss();
     program.terminate();
     QVERIFY2(program.waitForFinished(10000), "the program ignored SIGTERM");
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);
