@@ -3,8 +3,8 @@
 // record of the message windows, an output in place of the sound, the three
 // windows created in a chosen working folder, the session that holds all of
 // it, and presses on the main window. The WAV writer, the child-process
-// runner and the /proc readers are in wav.h, process.h and
-// process_memory.h.
+// runner and the readers of a process's memory, files and threads are in
+// wav.h, process.h, process_memory.h and process_view.h.
 
 #include "platform/messages.h"
 #include "platform/sound.h"
