@@ -131,12 +131,12 @@ QString Draft::message(Part part, int row) const
         return r.note;
     if (r.syllable.isEmpty())
         return QString();
-    if (part == Part::Words) {
-        if (QString missing = missingSyllable(row); !missing.isEmpty())
-            return missing;
-    }
+    // What keeps "Zapisz" waiting comes first; a word's missing syllable
+    // does not, and is said once the word has its recording.
     if (!hasRecording(part, row))
         return part == Part::Words ? WordNotRecorded : NotRecorded;
+    if (part == Part::Words)
+        return missingSyllable(row);
     return QString();
 }
 

@@ -137,9 +137,9 @@ public:
     QStringList problems(Part part) const;
     QStringList problems() const { return problems(Part::Syllables); }
     // The message shown beside a row: what is wrong with its text, else its
-    // note; for a word whose syllable no good syllable row holds, that it
-    // will not be offered (missingSyllable()); else NotRecorded (or
-    // WordNotRecorded) for a text without a recording.
+    // note, else NotRecorded (or WordNotRecorded) for a text without a
+    // recording; for a recorded word whose syllable no good syllable row
+    // holds, that it will not be offered (missingSyllable()).
     QString message(Part part, int row) const;
     QString message(int row) const { return message(Part::Syllables, row); }
     // Beside a good word with a syllable that no syllable row holds: the

@@ -451,21 +451,33 @@ void TestRecorder::fitsClassroomScreens()
     // longest about a syllable in the rows, and the takes' folder that
     // cannot be made.
     qputenv("TEMP", QFile::encodeName(dir_->filePath(QStringLiteral("brak"))));
+    const QString kept = recorder::setFolder(QStringLiteral("Długie wyrazy")) + QStringLiteral("/wyrazy");
+    QVERIFY(QDir().mkpath(kept));
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(recorder::writeTake(kept + QStringLiteral("/ń%1abcdef-ma.wav").arg(i), spokenSyllable().samples));
     dialog_->Reset();
+    dialog_->ENazwa->setText(QStringLiteral("Długie wyrazy"));
+    dialog_->ENazwaDone();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+    QCOMPARE(dialog_->wordRows[7].edit->text(), QStringLiteral("ń7abcdef-ma"));
     dialog_->ENazwa->setText(QString(65, QLatin1Char('a')));
     for (size_t i = 0; i < dialog_->rows.size(); ++i)
         dialog_->rows[i].edit->setText(i % 2 ? QStringLiteral("m.a") : QStringLiteral("m") + QChar(0xDC00));
     QCOMPARE(dialog_->rows[8].message->text(),
              QStringLiteral("Sylaba zawiera znak, którego nie da się zapisać w UTF-8."));
     QCOMPARE(dialog_->rows[7].message->text(), QStringLiteral("Sylaba nie może zawierać znaku „/” ani „.”."));
-    // And on the words' card, the two longest about a word.
+    // And on the words' card, the two longest about a word: a word that
+    // cannot be written, and a recorded one whose syllable the set lacks
+    // (the words loaded from a set kept on disk, since no take can be
+    // made here).
     for (size_t i = 0; i < dialog_->wordRows.size(); ++i)
-        dialog_->wordRows[i].edit->setText(i % 2 ? QStringLiteral("ń") + QString::number(i) + QStringLiteral("abcdef-ma")
-                                                 : QStringLiteral("m-a") + QChar(0xDC00));
+        if (i % 2 == 0)
+            dialog_->wordRows[i].edit->setText(QStringLiteral("m-a") + QChar(0xDC00));
     QCOMPARE(dialog_->wordRows[8].message->text(),
              QStringLiteral("Wyraz zawiera znak, którego nie da się zapisać w UTF-8."));
-    QCOMPARE(dialog_->wordRows[7].message->text(),
-             QStringLiteral("Sylaby „ń7abc…” nie ma w zestawie; „Składanie” go pominie."));
+    for (size_t i = 1; i < dialog_->wordRows.size(); i += 2)
+        QCOMPARE(dialog_->wordRows[i].message->text(),
+                 QStringLiteral("Sylaby „ń%1abc…” nie ma w zestawie; „Składanie” go pominie.").arg(i));
     QVERIFY(!dialog_->LStan->text().isEmpty());
     // The window's frame and a panel of the desktop take their part.
     const QSize room = screen - QSize(16, 80);
@@ -614,14 +626,26 @@ void TestRecorder::wordRow()
     QVERIFY(row.play->isEnabled());
     QTest::mouseClick(row.play, Qt::LeftButton);
     QCOMPARE(output_->paths.size(), 1);
-    // With KIRELA_SHOTS naming a folder, the words' card is kept as a
-    // picture the size of a 1024x768 screen's room.
-    if (const QString shots = qEnvironmentVariable("KIRELA_SHOTS"); !shots.isEmpty() && !synthetic) {
-        dialog_->wordRows[1].edit->setText(QStringLiteral("ma-ko"));
-        dialog_->resize(dialog_->sizeHint().boundedTo(QSize(1024, 768) - QSize(16, 80)));
-        QCoreApplication::processEvents();
-        QVERIFY(dialog_->grab().save(shots + QStringLiteral("/recorder-word-1024x768.png")));
-        dialog_->wordRows[1].edit->clear();
+    if (!synthetic) {
+        // A word whose "ko" the set lacks: what keeps "Zapisz" waiting is
+        // said first, the syllable once the word is recorded (which does
+        // not keep it waiting).
+        const TFNagrywanie::Row &second = dialog_->wordRows[1];
+        second.edit->setText(QStringLiteral("ma-ko"));
+        QCOMPARE(second.message->text(), QStringLiteral("Nagraj ten wyraz albo wyczyść pole."));
+        QVERIFY(!dialog_->BZapisz->isEnabled());
+        QTest::mouseClick(second.record, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
+        QCOMPARE(second.message->text(), QStringLiteral("Sylaby „ko” nie ma w zestawie; „Składanie” go pominie."));
+        QVERIFY(dialog_->BZapisz->isEnabled());
+        // With KIRELA_SHOTS naming a folder, the words' card is kept as a
+        // picture the size of a 1024x768 screen's room.
+        if (const QString shots = qEnvironmentVariable("KIRELA_SHOTS"); !shots.isEmpty()) {
+            dialog_->resize(dialog_->sizeHint().boundedTo(QSize(1024, 768) - QSize(16, 80)));
+            QCoreApplication::processEvents();
+            QVERIFY(dialog_->grab().save(shots + QStringLiteral("/recorder-word-1024x768.png")));
+        }
+        second.edit->clear();
     }
 
     QVERIFY(dialog_->BZapisz->isEnabled());

@@ -275,12 +275,17 @@ void TestRecorderDraft::wordState_data()
     // The board finds a word's syllable in any letter case.
     QTest::newRow("a syllable in another case")
         << set + QStringList{"type w0 MA-ta", "take w0"} << true << true << quiet << std::vector<int>{};
-    // Saved, it would never be offered: said, but no bar to "Zapisz".
+    // Saved, it would never be offered: said, but no bar to "Zapisz". A
+    // word without its take is first asked for it, which is the bar.
     QTest::newRow("a syllable not in the set")
         << set + QStringList{"type w0 ma-ko", "type w1 ko-ta", "take w1"} << false << true
+        << QStringList{WordUnrecorded, QStringLiteral("Sylaby „ko” nie ma w zestawie; „Składanie” go pominie.")}
+        << std::vector<int>{0};
+    QTest::newRow("a syllable not in the set, recorded")
+        << set + QStringList{"type w0 ma-ko", "take w0", "type w1 ko-ta", "take w1"} << true << true
         << QStringList{QStringLiteral("Sylaby „ko” nie ma w zestawie; „Składanie” go pominie."),
                        QStringLiteral("Sylaby „ko” nie ma w zestawie; „Składanie” go pominie.")}
-        << std::vector<int>{0};
+        << std::vector<int>{};
     QTest::newRow("a long syllable not in the set, shortened")
         << set + QStringList{"type w0 ma-abcdefghij", "take w0"} << true << true
         << QStringList{QStringLiteral("Sylaby „abcde…” nie ma w zestawie; „Składanie” go pominie."), ok}
