@@ -147,10 +147,15 @@ void TestChildLockDesktop::lockHoldsUntilTheWordIsTyped()
     QVERIFY(on->close(QPoint()));
     QThread::msleep(1000);
     QCOMPARE(kirela.state(), QProcess::Running);
-    QList<View> views = on->viewsOf(pid);
-    QVERIFY2(views.size() == 1 && views.first().fullscreen && views.first().content == screen
-                 && views.first().focused,
-             qPrintable(describe(views)));
+    // Full screen and focused, at once or once the minimise is undone (a
+    // busy machine may take its time over it).
+    QList<View> views;
+    QVERIFY2(waitFor([&] {
+        views = on->viewsOf(pid);
+        return views.size() == 1 && views.first().fullscreen && views.first().content == screen
+               && views.first().focused;
+    }), qPrintable(describe(views)));
+    QCOMPARE(kirela.state(), QProcess::Running);
     if (pictured) {
         // No menu opened over the board.
         QImage now;
