@@ -28,13 +28,9 @@ struct ProcessRun {
     int status = -1; // the exit status of a normal end, otherwise -1
     QString out;
     QString err; // empty when the errors were forwarded
-    // The lines of `out`, empty ones left out; a line may end in "\r\n", as
-    // a program's text output does on Windows.
-    QStringList lines() const
-    {
-        return QString(out).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    // The lines of `out` (its ends already "\n", see printedText()), empty
+    // ones left out.
+    QStringList lines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
 struct ProcessOptions {
