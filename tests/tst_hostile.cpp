@@ -10,6 +10,7 @@
 #include "support/linux_only.h"
 #include "support/posix_facilities.h"
 #include "support/process.h"
+#include "support/system_entries.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -70,7 +71,7 @@ bool prepare(const QString &row, const QByteArray &folder)
         return put("ba.wav", wav) && testsupport::makeSymbolicLinkByBytes("/dev/zero", folder + "/ze.wav")
             && testsupport::makeSymbolicLinkByBytes("/dev/urandom", folder + "/lo.wav");
     if (row == QLatin1String("FIFO"))
-        return put("ba.wav", wav) && testsupport::makeFifoByBytes(folder + "/fi.wav");
+        return put("ba.wav", wav) && testsupport::makePipeByBytes(folder + "/fi.wav");
     if (row == QLatin1String("unreadable"))
         return put("ba.wav", wav) && put("bo.wav", wav) && testsupport::setMode(folder + "/ba.wav", 0);
     if (row == QLatin1String("removed before playback")

@@ -2,9 +2,9 @@
 // The hostile folders of tst_hostile, made and seen with the system's own
 // calls. One file per system: hostile_folder_unix.cpp (names as bytes,
 // links never followed, only regular files opened) and
-// hostile_folder_windows.cpp (names as characters; what only a POSIX
-// system has, FIFOs, links and modes, is not made there: the rows that
-// need them are Linux-only).
+// hostile_folder_windows.cpp (names as characters; POSIX modes are not
+// made there: the rows that need them are Linux-only). Links and FIFOs are
+// made by system_entries.h, as for the other suites.
 
 #include <QByteArray>
 #include <QMap>
@@ -24,9 +24,7 @@ bool writeNewFile(const QByteArray &path, const QByteArray &content);
 bool makeHardLink(const QByteArray &existing, const QByteArray &path);
 // The file's size set to `size`, the rest a hole that takes no room.
 bool setFileSize(const QByteArray &path, qint64 size);
-// A symbolic link to `target` as given, a FIFO, and a file's POSIX mode.
-bool makeSymbolicLinkByBytes(const QByteArray &target, const QByteArray &link);
-bool makeFifoByBytes(const QByteArray &path);
+// A file's POSIX mode. (Links and FIFOs are made by system_entries.h.)
 bool setMode(const QByteArray &path, unsigned mode);
 
 } // namespace testsupport

@@ -79,16 +79,6 @@ bool setFileSize(const QByteArray &path, qint64 size)
     return ::truncate(path.constData(), off_t(size)) == 0;
 }
 
-bool makeSymbolicLinkByBytes(const QByteArray &target, const QByteArray &link)
-{
-    return ::symlink(target.constData(), link.constData()) == 0;
-}
-
-bool makeFifoByBytes(const QByteArray &path)
-{
-    return ::mkfifo(path.constData(), 0644) == 0;
-}
-
 bool setMode(const QByteArray &path, unsigned mode)
 {
     return ::chmod(path.constData(), mode_t(mode)) == 0;

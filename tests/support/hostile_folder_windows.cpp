@@ -69,18 +69,7 @@ bool setFileSize(const QByteArray &path, qint64 size)
     return QFile::resize(QString::fromUtf8(path), size);
 }
 
-// Windows has no FIFOs and no POSIX modes; its symbolic links need rights
-// an account rarely has.
-bool makeSymbolicLinkByBytes(const QByteArray &, const QByteArray &)
-{
-    return false;
-}
-
-bool makeFifoByBytes(const QByteArray &)
-{
-    return false;
-}
-
+// Windows has no POSIX modes.
 bool setMode(const QByteArray &, unsigned)
 {
     return false;

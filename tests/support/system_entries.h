@@ -20,8 +20,10 @@ bool writeFileByBytes(const QByteArray &path, const QByteArray &data);
 bool removeFileByBytes(const QByteArray &path);
 // A named pipe (FIFO) at `path`.
 bool makePipe(const QString &path);
+bool makePipeByBytes(const QByteArray &path);
 // A symbolic link at `link` naming `target` as given (relative or not).
 bool makeSymbolicLink(const QString &target, const QString &link);
+bool makeSymbolicLinkByBytes(const QByteArray &target, const QByteArray &link);
 // Whether `path` itself, not what a link there names, is a plain file.
 bool isPlainFileItself(const QString &path);
 // The permission bits of `path` itself (0755 and the like), none where the

@@ -24,14 +24,24 @@ bool removeFileByBytes(const QByteArray &path)
     return ::unlink(path.constData()) == 0;
 }
 
+bool makePipeByBytes(const QByteArray &path)
+{
+    return ::mkfifo(path.constData(), 0600) == 0;
+}
+
 bool makePipe(const QString &path)
 {
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    return makePipeByBytes(QFile::encodeName(path));
+}
+
+bool makeSymbolicLinkByBytes(const QByteArray &target, const QByteArray &link)
+{
+    return ::symlink(target.constData(), link.constData()) == 0;
 }
 
 bool makeSymbolicLink(const QString &target, const QString &link)
 {
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+    return makeSymbolicLinkByBytes(QFile::encodeName(target), QFile::encodeName(link));
 }
 
 bool isPlainFileItself(const QString &path)

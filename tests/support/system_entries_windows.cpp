@@ -30,6 +30,11 @@ bool makePipe(const QString &)
     return false;
 }
 
+bool makePipeByBytes(const QByteArray &)
+{
+    return false;
+}
+
 bool makeSymbolicLink(const QString &target, const QString &link)
 {
     const DWORD attributes = GetFileAttributesW(wide(target).c_str());
@@ -39,6 +44,11 @@ bool makeSymbolicLink(const QString &target, const QString &link)
     // Seen to be there: some systems report success and make nothing.
     return CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(), flags) != 0
         && GetFileAttributesW(wide(link).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool makeSymbolicLinkByBytes(const QByteArray &target, const QByteArray &link)
+{
+    return makeSymbolicLink(QString::fromUtf8(target), QString::fromUtf8(link));
 }
 
 bool isPlainFileItself(const QString &path)
