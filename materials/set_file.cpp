@@ -4,6 +4,7 @@
 #include "folder/scan.h"
 #include "platform/archive_names.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "recorder/set_rules.h"
 
 #include <QDir>
@@ -104,7 +105,8 @@ QString nameProblem(const QString &path, bool isDir, bool validUtf8)
     if (isDir && parts.last().isEmpty())
         parts.removeLast();
     for (const QString &part : std::as_const(parts))
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.startsWith(QLatin1Char('.')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.startsWith(QLatin1Char('.'))
+            || !platform::reservedNameCharacter(part).isNull())
             return refused;
     const QString words = QLatin1String(WordsFolder);
     if (isDir)

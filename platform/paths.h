@@ -20,5 +20,11 @@ QString nativePath(const QString &path);
 QString userDataFolder();
 // "XDG_DATA_HOME" on POSIX systems, "APPDATA" on Windows.
 extern const char *const UserDataVariable;
+// The first character of `name` that a file's or folder's name cannot hold
+// on this system, besides "/" (which no system's can) and the control
+// characters: none on POSIX systems; on Windows one of \ : * ? " < > |,
+// since a "\" leads into another folder and a ":" into a hidden stream of
+// another file. A null QChar when there is none.
+QChar reservedNameCharacter(const QString &name);
 
 } // namespace platform

@@ -13,6 +13,11 @@ QString nativePath(const QString &path)
 
 const char *const UserDataVariable = "XDG_DATA_HOME";
 
+QChar reservedNameCharacter(const QString &)
+{
+    return QChar();
+}
+
 QString userDataFolder()
 {
     const QString base = qEnvironmentVariable(UserDataVariable);

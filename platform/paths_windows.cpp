@@ -14,6 +14,15 @@ QString nativePath(const QString &path)
 
 const char *const UserDataVariable = "APPDATA";
 
+QChar reservedNameCharacter(const QString &name)
+{
+    const QString reserved = QStringLiteral("\\:*?\"<>|");
+    for (const QChar c : name)
+        if (reserved.contains(c))
+            return c;
+    return QChar();
+}
+
 QString userDataFolder()
 {
     // The roaming application data, where a user's own files follow the

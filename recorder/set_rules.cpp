@@ -3,6 +3,7 @@
 #include "board/words.h"
 #include "folder/scan.h"
 #include "folder/sets.h"
+#include "platform/paths.h"
 
 #include <QDir>
 
@@ -66,6 +67,9 @@ QString setNameProblem(const QString &name)
         return QStringLiteral("Podaj nazwę zestawu.");
     if (name.contains(QLatin1Char('/')))
         return QStringLiteral("Nazwa zestawu nie może zawierać znaku „/”.");
+    // On Windows a "\" would lead out of the sets' folder (a\..\..\x).
+    if (const QChar c = platform::reservedNameCharacter(name); !c.isNull())
+        return QStringLiteral("Nazwa zestawu nie może zawierać znaku „%1”.").arg(c);
     if (name.startsWith(QLatin1Char('.')))
         return QStringLiteral("Nazwa zestawu nie może zaczynać się od kropki.");
     if (name.toUcs4().size() > MaxSetNameLength)
@@ -113,6 +117,8 @@ QString syllableProblem(const QString &syllable)
     // name holds no "/".
     if (syllable.contains(QLatin1Char('/')) || syllable.contains(QLatin1Char('.')))
         return QStringLiteral("Sylaba nie może zawierać znaku „/” ani „.”.");
+    if (const QChar c = platform::reservedNameCharacter(syllable); !c.isNull())
+        return QStringLiteral("Sylaba nie może zawierać znaku „%1”.").arg(c);
     if (hasControlCharacter(syllable))
         return QStringLiteral("Sylaba zawiera niedozwolony znak.");
     if (name.toUtf8().size() > MaxFileNameBytes)
@@ -145,6 +151,8 @@ QString wordProblem(const QString &word)
     // The name holds the word whole: a full stop would end it early.
     if (word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('.')))
         return QStringLiteral("Wyraz nie może zawierać znaku „/” ani „.”.");
+    if (const QChar c = platform::reservedNameCharacter(word); !c.isNull())
+        return QStringLiteral("Wyraz nie może zawierać znaku „%1”.").arg(c);
     switch (words::nameFault(name)) {
     case words::NameFault::Space:
         return QStringLiteral("Wyraz nie może zawierać spacji.");

@@ -12,6 +12,7 @@
 #include "recorder/take.h"
 
 #include "support/file_modes.h"
+#include "support/linux_only.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -266,6 +267,13 @@ void TestRecorderDraft::wordState_data()
     QTest::newRow("a full stop") << set + QStringList{"type w0 ma.ta-ma"} << false << true
                                  << QStringList{QStringLiteral("Wyraz nie może zawierać znaku „/” ani „.”."), ok}
                                  << std::vector<int>{};
+    // What Windows keeps out of a name; on Linux a letter like any other.
+    QTest::newRow("a backslash")
+        << set + QStringList{"type w0 ma-t\\a", "take w0"} << testsupport::OnLinux << true
+        << QStringList{testsupport::OnLinux ? QStringLiteral("Sylaby „t\\a” nie ma w zestawie; „Składanie” go pominie.")
+                                            : QStringLiteral("Wyraz nie może zawierać znaku „\\”."),
+                       ok}
+        << std::vector<int>{};
     QTest::newRow("twice, in another case")
         << set + QStringList{"type w0 ma-ta", "take w0", "type w1 MA-TA", "take w1"} << false << true
         << QStringList{ok, QStringLiteral("Ten wyraz jest już w wierszu 1.")} << std::vector<int>{};

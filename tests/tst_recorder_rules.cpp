@@ -6,6 +6,7 @@
 #include "recorder/set_rules.h"
 #include "recorder/take.h"
 #include "support/file_modes.h"
+#include "support/linux_only.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,14 @@ void TestRecorderRules::setName_data()
                                     << QStringLiteral("Nazwa zestawu zawiera niedozwolony znak.");
     QTest::newRow("tab") << QStringLiteral("a\tb")
                          << QStringLiteral("Nazwa zestawu zawiera niedozwolony znak.");
+    // Windows reads "\" as a folder's end (this name would leave the sets'
+    // folder) and ":" as a file's hidden stream; on Linux both are letters
+    // of a name like any other.
+    const bool onLinux = testsupport::OnLinux;
+    QTest::newRow("backslash") << QStringLiteral("a\\..\\..\\x")
+                               << (onLinux ? none : QStringLiteral("Nazwa zestawu nie może zawierać znaku „\\”."));
+    QTest::newRow("colon") << QStringLiteral("C:x")
+                           << (onLinux ? none : QStringLiteral("Nazwa zestawu nie może zawierać znaku „:”."));
 }
 
 void TestRecorderRules::setName()
@@ -85,6 +94,12 @@ void TestRecorderRules::syllables_data()
                                    << QStringList{stop, stop, stop};
     QTest::newRow("not utf-8") << QStringList{QStringLiteral("m") + QChar(0xDC00)}
                                << QStringList{utf8};
+    // What Windows keeps out of a name (see setName_data()).
+    QTest::newRow("backslash and colon")
+        << QStringList{QStringLiteral("m\\a"), QStringLiteral("m:a")}
+        << (testsupport::OnLinux ? QStringList{ok, ok}
+                                 : QStringList{QStringLiteral("Sylaba nie może zawierać znaku „\\”."),
+                                               QStringLiteral("Sylaba nie może zawierać znaku „:”.")});
     QTest::newRow("twice, case ignored")
         << QStringList{QStringLiteral("Ma"), QStringLiteral("me"), QStringLiteral("MA"),
                        QStringLiteral("ŁÓDŹ"), QStringLiteral("łódź")}

@@ -4,6 +4,7 @@
 
 #include "materials/set_file.h"
 #include "platform/paths.h"
+#include "support/linux_only.h"
 #include "support/process.h"
 #include "support/system_entries.h"
 #include "support/wav.h"
@@ -165,6 +166,7 @@ private slots:
     void aGoodHandMadeFileIsTaken();
     void hostileFilesAreRefused_data();
     void hostileFilesAreRefused();
+    void theSetsNameLeadsNowhereElse();
     void aSetWithABadNameIsNotWritten();
 };
 
@@ -328,6 +330,41 @@ void TestSetFile::hostileFilesAreRefused()
     // was written beside the archive.
     QCOMPARE(everything(dir.path()), (QStringList{QStringLiteral("sets"), QStringLiteral("z.kirela")}));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/kirela-outside.wav")));
+}
+
+void TestSetFile::theSetsNameLeadsNowhereElse()
+{
+    // A set's name that Windows would read as a way out of the sets'
+    // folder, and a member's name that it would read as a hidden stream of
+    // another file: refused there; on Linux letters of a name like any
+    // other. Either way nothing is written outside the sets' folder.
+    const QList<Member> sets[] = {
+        {manifest(R"({"name": "x\\..\\..\\poza"})"), recording("ba.wav")},
+        {manifest(), recording("ba.wav"), recording("be:x.wav")},
+    };
+    for (const QList<Member> &members : sets) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("z.kirela"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(zip(members));
+        out.close();
+        const setfile::Imported imported = setfile::importSet(file, dir.filePath(QStringLiteral("sets")));
+        if (testsupport::OnLinux) {
+            QVERIFY2(imported.ok, qPrintable(imported.error));
+            QCOMPARE(QFileInfo(imported.folder).dir().dirName(), QStringLiteral("sets"));
+            const QString set = QStringLiteral("sets/") + QFileInfo(imported.folder).fileName();
+            QStringList files{QStringLiteral("sets"), set, QStringLiteral("z.kirela")};
+            for (const Member &m : members.mid(1))
+                files << set + QLatin1Char('/') + QString::fromUtf8(m.name);
+            files.sort();
+            QCOMPARE(everything(dir.path()), files);
+        } else {
+            QVERIFY(!imported.ok);
+            QVERIFY2(imported.error.contains(QStringLiteral("niedozwoloną nazwę")), qPrintable(imported.error));
+            QCOMPARE(everything(dir.path()), (QStringList{QStringLiteral("sets"), QStringLiteral("z.kirela")}));
+        }
+    }
 }
 
 void TestSetFile::aSetWithABadNameIsNotWritten()
