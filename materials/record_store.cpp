@@ -131,7 +131,9 @@ bool Store::open(const QString &path, bool create, QString *error)
     if (create && !QDir().mkpath(QFileInfo(path).absolutePath()))
         return fail(QStringLiteral("Nie można utworzyć katalogu dziennika."));
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK)
+    // SQLite takes the name in UTF-8 on every system (never in Windows'
+    // ANSI code page).
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK)
         return fail(create ? QStringLiteral("Nie można otworzyć dziennika „%1”.").arg(path)
                            : QStringLiteral("Nie ma jeszcze dziennika."));
     sqlite3_busy_timeout(db_, 5000);

@@ -8,6 +8,7 @@
 #include "materials/record_writer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,9 +87,13 @@ private slots:
 void TestRecord::aRoundIsWrittenAndReadBack()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a/b/dziennik.sqlite"));
+    // In folders named with letters that no single code page holds (a
+    // user's own folder may be so named): the file is made under that very
+    // name.
+    const QString path = dir.filePath(QStringLiteral("Łucja ść/b/dziennik.sqlite"));
     record::Store store;
     QVERIFY(store.open(path, true));
+    QVERIFY(QFileInfo::exists(path));
     QVERIFY(store.write(round(QStringLiteral("Zuzia"), QStringLiteral("ma+ me-3 mi+"))));
     QVERIFY(store.write(round(QStringLiteral("Staś"), QStringLiteral("ma-1"), 5)));
     QCOMPARE(store.children(), (QStringList{QStringLiteral("Staś"), QStringLiteral("Zuzia")}));
