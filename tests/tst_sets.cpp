@@ -13,6 +13,7 @@
 #include "folder/system_path.h"
 #include "settings/u_parametry.h"
 #include "support/fixture.h"
+#include "support/linux_only.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -464,8 +465,11 @@ void TestSets::thousandsOfSetsAllReachable()
     // screenful, in Polish order; the course is split the same way.
     const QString sets = data_->path() + QStringLiteral("/kirela/Zestawy");
     QVERIFY(QDir().mkpath(sets));
-    const QStringList heads = QString::fromUtf8("Ala Ania Bartek ćma Dom dom Ela Kasia kot Łukasz Ola "
-                                                "Zosia żaba zestaw 7").split(QLatin1Char(' '));
+    QStringList heads = QString::fromUtf8("Ala Ania Bartek ćma Dom dom Ela Kasia kot Łukasz Ola "
+                                          "Zosia żaba zestaw 7").split(QLatin1Char(' '));
+    // Windows' names ignore letter case: "dom 3" is "Dom 3" there.
+    if (!testsupport::OnLinux)
+        heads.removeAll(QStringLiteral("dom"));
     QStringList names;
     for (int i = 0; i < 5000; ++i)
         names << heads.at(i % heads.size()) + QStringLiteral(" %1").arg(i / heads.size());
@@ -503,6 +507,7 @@ void TestSets::setNamedNotInUtf8()
     // A set whose name is not UTF-8 is listed, with a replacement mark for
     // each byte that is not, and chosen by its real bytes; one that only
     // reads like it is another set.
+    KIRELA_LINUX_ONLY("a name whose bytes are not UTF-8 (Windows keeps names as UTF-16)");
     const QString sets = data_->path() + QStringLiteral("/kirela/Zestawy");
     const QByteArray bad = QFile::encodeName(sets) + "/bad\xff\xfe";
     QVERIFY(QDir().mkpath(sets));
@@ -591,6 +596,10 @@ void TestSets::menusFitOtherScreens()
     // The check above once more in a test of its own on a screen of this
     // size.
     QFETCH(QSize, size);
+    // The screen's file is named from the child's own folder (a drive's
+    // colon would end the platform's argument), and the child writes its
+    // report to a file (a Windows program's console report may not reach
+    // a pipe).
     QTemporaryDir dir;
     QFile config(dir.filePath(QStringLiteral("screen.json")));
     QVERIFY(config.open(QIODevice::WriteOnly));
@@ -599,13 +608,18 @@ void TestSets::menusFitOtherScreens()
     config.close();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=screen.json"));
     env.insert(QStringLiteral("KIRELA_TEST_SCREEN"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("menusFitTheScreen")});
+    child.setWorkingDirectory(dir.path());
+    const QString report = dir.filePath(QStringLiteral("report.txt"));
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("menusFitTheScreen"), QStringLiteral("-o"), report + QStringLiteral(",txt")});
     QVERIFY(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAll());
+    QFile reportFile(report);
+    QVERIFY(reportFile.open(QIODevice::ReadOnly));
+    const QString out = QString::fromUtf8(child.readAll() + reportFile.readAll());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("PASS   : TestSets::menusFitTheScreen()")), qPrintable(out));
 }
