@@ -100,9 +100,13 @@ HeldFolder::Move HeldFolder::moveTo(const QString &target, bool replace)
 
 void removeUnheld(const QString &parent, const QString &prefix)
 {
-    const QStringList names = QDir(parent).entryList({prefix + QLatin1Char('*')},
-                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    // The names are matched here, not by a name filter: a filter is a
+    // pattern, whose per-thread memory this Qt frees wrongly when a thread
+    // not made by Qt ends (a sweep may run on one).
+    const QStringList names = QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
         const QString folder = parent + QLatin1Char('/') + name;
         QString base = folder;
         if (base.endsWith(QStringLiteral("-alt")))

@@ -97,6 +97,16 @@ QStringList entries(const QString &folder)
                                   QDir::Name);
 }
 
+// The names a held folder takes beside itself: its own, and on Windows
+// that of the lock file that holds it.
+QStringList heldNames(const recorder::HeldFolder &held)
+{
+    const QString name = QFileInfo(held.path()).fileName();
+    if (testsupport::OnLinux)
+        return {name};
+    return {name, name + QStringLiteral(".lock")};
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -141,6 +151,7 @@ private slots:
     void wordsCarriedOut();
     void vowelReadBack();
     void failedSaveLeavesNothing();
+    void linkInSetsPlaceIsRefused();
     void newFolderOutlivesASweepBeside();
 };
 
@@ -447,7 +458,7 @@ void TestRecorderDraft::carriedOut()
     if (testsupport::fileModesKept(dir.path()))
         QCOMPARE(QFileInfo(dom).permissions() & 0x7777, Mode755);
     // The leftover went; the save in progress did not.
-    QCOMPARE(entries(sets), (QStringList{QFileInfo(otherSave.path()).fileName(), QStringLiteral("Dom")}));
+    QCOMPARE(entries(sets), heldNames(otherSave) + QStringList{QStringLiteral("Dom")});
 
     // Saved as "Nowy": the loaded set stays as it is.
     draft.load(dom, recorder::readSet(dom));
@@ -472,8 +483,7 @@ void TestRecorderDraft::carriedOut()
     plan.replace = true;
     QCOMPARE(recorder::carryOut(plan), recorder::SaveResult::Saved);
     QCOMPARE(entries(nowy), QStringList{QStringLiteral("pa.wav")});
-    QCOMPARE(entries(sets), (QStringList{QFileInfo(otherSave.path()).fileName(), QStringLiteral("Dom"),
-                                         QStringLiteral("Nowy")}));
+    QCOMPARE(entries(sets), heldNames(otherSave) + (QStringList{QStringLiteral("Dom"), QStringLiteral("Nowy")}));
     qputenv(platform::UserDataVariable, "/dane");
 }
 
@@ -501,7 +511,7 @@ void TestRecorderDraft::wordsCarriedOut()
     QCOMPARE(found[0].syllable, QStringLiteral("ma-ma"));
     QCOMPARE(found[0].frames, std::int64_t(9600));
     QCOMPARE(found[1].syllable, QStringLiteral("ta-ma"));
-    QCOMPARE(found[1].file, words + QStringLiteral("/ta-ma.1.wav"));
+    QCOMPARE(QDir::fromNativeSeparators(found[1].file), QDir::fromNativeSeparators(words + QStringLiteral("/ta-ma.1.wav")));
 
     // Loaded, one word recorded anew in a new row, saved over itself.
     recorder::Draft draft;
@@ -590,9 +600,18 @@ void TestRecorderDraft::failedSaveLeavesNothing()
     QCOMPARE(entries(dom), QStringList{QStringLiteral("me.wav")});
     QCOMPARE(readAll(dom + QStringLiteral("/me.wav")), meBytes);
     QCOMPARE(entries(sets), QStringList{QStringLiteral("Dom")});
+    qputenv(platform::UserDataVariable, "/dane");
+}
 
+void TestRecorderDraft::linkInSetsPlaceIsRefused()
+{
     // A link in the set's place: a set there to be asked about, and not
     // replaced even then; nothing is written through it.
+    KIRELA_LINUX_ONLY("a symbolic link (Windows gives the right to make one to few users)");
+    QTemporaryDir dir;
+    qputenv(platform::UserDataVariable, QFile::encodeName(dir.path()));
+    const QString sets = folder::userSetsFolder();
+    QVERIFY(QDir().mkpath(recorder::setFolder(QStringLiteral("Dom"))));
     const QString elsewhere = dir.filePath(QStringLiteral("Zasoby_1"));
     QVERIFY(QDir().mkpath(elsewhere));
     const QString link = recorder::setFolder(QStringLiteral("Link"));
