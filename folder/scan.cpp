@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <optional>
 
 namespace folder {
 
@@ -62,11 +63,8 @@ Recordings::Recordings(QStringList names) : names_(std::move(names))
         order_[i] = int(i);
 }
 
-bool Recordings::before(int a, int b) const
+bool Recordings::before(const QCollator &collator, int a, int b) const
 {
-    // Thread-local: a collator is costly to make, and may serve one thread
-    // only.
-    static thread_local const QCollator collator = listCollator();
     const int c = compareNames(collator, names_.at(a), names_.at(b));
     // Names that are equal in every way (two undecodable names shown
     // alike) keep the folder's order, as sortNames' stable sort keeps it.
@@ -78,7 +76,10 @@ void Recordings::orderUpTo(qsizetype n) const
     n = std::min(n, size());
     if (n <= ordered_)
         return;
-    auto less = [this](int a, int b) { return before(a, b); };
+    // One collator for the whole ordering: one is costly to make, and
+    // serves one thread only.
+    const QCollator collator = listCollator();
+    auto less = [this, &collator](int a, int b) { return before(collator, a, b); };
     // Every position from ordered_ on holds names that come after the
     // ordered ones, so ordering them never moves those.
     if (n >= size() - 1)
@@ -113,9 +114,15 @@ QStringList Recordings::all() const
 
 QString Recordings::firstWhere(const std::function<bool(const QString &)> &match) const
 {
+    // Made when a second name matches, the first time two are compared.
+    std::optional<QCollator> collator;
     int best = -1;
     for (int i = 0; i < int(names_.size()); ++i) {
-        if (match(names_.at(i)) && (best < 0 || before(i, best)))
+        if (!match(names_.at(i)))
+            continue;
+        if (best >= 0 && !collator)
+            collator = listCollator();
+        if (best < 0 || before(*collator, i, best))
             best = i;
     }
     return best < 0 ? QString() : names_.at(best);

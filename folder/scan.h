@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+class QCollator;
+
 namespace folder {
 
 // The path delimiter of this platform: "/", or "\" on Windows.
@@ -64,7 +66,7 @@ public:
 private:
     // Puts the first `n` positions of order_ in list order.
     void orderUpTo(qsizetype n) const;
-    bool before(int a, int b) const;
+    bool before(const QCollator &collator, int a, int b) const;
 
     QStringList names_;           // in the folder's own order
     mutable std::vector<int> order_; // indices into names_

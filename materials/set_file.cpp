@@ -216,7 +216,7 @@ Imported importSet(const QString &file, const QString &setsFolder, const Limits 
     Reader in(archive_read_new());
     archive_read_support_format_zip(in.get());
     archive_read_support_filter_none(in.get());
-    if (archive_read_open_filename(in.get(), QFile::encodeName(file).constData(), 64 * 1024) != ARCHIVE_OK)
+    if (platform::openArchiveFile(in.get(), file, 64 * 1024) != ARCHIVE_OK)
         return fail(QFileInfo::exists(file) ? damagedMessage()
                                             : QStringLiteral("Nie ma pliku %1.").arg(quoted(QFileInfo(file).fileName())));
 

@@ -28,6 +28,7 @@
 #define archive_read_new (::platform::archiveLibrary()->read_new)
 #define archive_read_next_header (::platform::archiveLibrary()->read_next_header)
 #define archive_read_open_filename (::platform::archiveLibrary()->read_open_filename)
+#define archive_read_open_filename_w (::platform::archiveLibrary()->read_open_filename_w)
 #define archive_read_support_filter_none (::platform::archiveLibrary()->read_support_filter_none)
 #define archive_read_support_format_zip (::platform::archiveLibrary()->read_support_format_zip)
 #define archive_write_close (::platform::archiveLibrary()->write_close)

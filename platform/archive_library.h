@@ -37,6 +37,7 @@ struct ArchiveFunctions {
     decltype(&::archive_read_new) read_new;
     decltype(&::archive_read_next_header) read_next_header;
     decltype(&::archive_read_open_filename) read_open_filename;
+    decltype(&::archive_read_open_filename_w) read_open_filename_w;
     decltype(&::archive_read_support_filter_none) read_support_filter_none;
     decltype(&::archive_read_support_format_zip) read_support_format_zip;
     decltype(&::archive_write_close) write_close;

@@ -1,5 +1,6 @@
 #pragma once
-// The names of a set file's members and of the files unpacked from it, as
+// The names of a set file's members, of the files unpacked from it and of
+// the archive file itself, as
 // libarchive takes them on each system. On POSIX systems a name goes in and
 // comes out as its UTF-8 bytes, the locale's own. On Windows the library's
 // narrow names are in the ANSI code page, which cannot hold every Polish
@@ -24,5 +25,8 @@ void setMemberName(archive_entry *entry, const QString &name);
 QByteArray memberName(archive_entry *entry);
 // The path an entry is unpacked to on the disk.
 void setUnpackedPath(archive_entry *entry, const QString &path);
+// Opens the archive `file` for reading in blocks of `blockBytes`;
+// libarchive's status.
+int openArchiveFile(archive *in, const QString &file, size_t blockBytes);
 
 } // namespace platform

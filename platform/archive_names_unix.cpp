@@ -27,4 +27,9 @@ void setUnpackedPath(archive_entry *entry, const QString &path)
     archive_entry_set_pathname(entry, QFile::encodeName(path).constData());
 }
 
+int openArchiveFile(archive *in, const QString &file, size_t blockBytes)
+{
+    return archive_read_open_filename(in, QFile::encodeName(file).constData(), blockBytes);
+}
+
 } // namespace platform

@@ -30,4 +30,11 @@ void setUnpackedPath(archive_entry *entry, const QString &path)
     archive_entry_copy_pathname_w(entry, QDir::toNativeSeparators(path).toStdWString().c_str());
 }
 
+int openArchiveFile(archive *in, const QString &file, size_t blockBytes)
+{
+    // A narrow path would lose a letter the ANSI code page lacks (a user
+    // named "Łucja" has one in every path of hers).
+    return archive_read_open_filename_w(in, QDir::toNativeSeparators(file).toStdWString().c_str(), blockBytes);
+}
+
 } // namespace platform

@@ -359,26 +359,18 @@ void TestAbout::browserRunsOnItsOwn()
     // own, into a file named after its process.
     QTemporaryDir out;
     QVERIFY(out.isValid());
-    const QString script = out.filePath(QStringLiteral("opener"));
-    {
-        QFile f(script);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n"
-                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/run.$$.tmp\"\n"
-                "mv \"$(dirname \"$0\")/run.$$.tmp\" \"$(dirname \"$0\")/run.$$\"\n");
-        f.close();
-        QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
-    }
+    qputenv("KIRELA_OPENER_OUT", QFile::encodeName(out.path()));
+    const QString opener = QCoreApplication::applicationDirPath() + QStringLiteral("/" KIRELA_TEST_OPENER);
     // Characters a shell would act on reach the program as written.
-    platform::setBrowserLookup([script] {
-        return platform::BrowserCommand{script, QStringLiteral("%s $HOME;echo \"a b\"")};
+    platform::setBrowserLookup([opener] {
+        return platform::BrowserCommand{opener, QStringLiteral("%s $HOME;echo \"a b\"")};
     });
 
     for (int i = 0; i < 3; ++i) {
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Path=.*/opener Params=")));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Path=") + opener + QStringLiteral(" Params=%s $HOME;echo \"a b\"")));
         FOprogramie->Image1Click();
     }
-    QVERIFY(session_->log.messages.isEmpty());
+    QVERIFY2(session_->log.messages.isEmpty(), qPrintable(session_->log.messages.value(0).text));
 
     const QDir dir(out.path());
     QTRY_COMPARE(dir.entryList({QStringLiteral("run.*[0-9]")}, QDir::Files).size(), 3);
@@ -388,6 +380,7 @@ void TestAbout::browserRunsOnItsOwn()
         QCOMPARE(QString::fromUtf8(f.readAll()),
                  makerWebAddress() + QStringLiteral("\n$HOME;echo\na b\n"));
     }
+    qunsetenv("KIRELA_OPENER_OUT");
 }
 
 QTEST_MAIN(TestAbout)

@@ -10,8 +10,11 @@
 #include "materials/u_dziennik.h"
 #include "materials/materials_menu.h"
 #include "platform/browser.h"
+#include "platform/paths.h"
 #include "settings/u_parametry.h"
+#include "support/env_guard.h"
 #include "support/fixture.h"
+#include "support/linux_only.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -90,8 +93,6 @@ void TestMaterials::cleanup()
     // Also after a test that failed half-way: the next one starts clean.
     setConfirmHook(nullptr);
     platform::setSoundOutput(nullptr);
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("TEMP");
 }
 
 void TestMaterials::printedCardsOpenInTheViewer()
@@ -147,7 +148,8 @@ void TestMaterials::aSetExportedAndImportedFromTheMenuIsInUse()
 {
     testsupport::Session session({QStringLiteral("ma.wav"), QStringLiteral("mą.wav")});
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const testsupport::EnvGuard dataVariable(platform::UserDataVariable);
+    qputenv(platform::UserDataVariable, QFile::encodeName(data.path()));
     const QString file = session.filePath(QStringLiteral("zestaw"));
     materials::setFileQuestionHook([&](const materials::FileQuestion &q) {
         return q.save ? file : file + QStringLiteral(".kirela");
@@ -156,17 +158,18 @@ void TestMaterials::aSetExportedAndImportedFromTheMenuIsInUse()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file + QStringLiteral(".kirela")), 60000);
     FOperacje->findChild<QAction *>(QStringLiteral("ImportujZestaw"))->trigger();
     const QString imported = data.filePath(QStringLiteral("kirela/Zestawy/Zasoby_1"));
-    QTRY_COMPARE_WITH_TIMEOUT(FParametry->DEKatalog->text(), imported, 60000);
+    // The folder field spells the path as the system does.
+    QTRY_COMPARE_WITH_TIMEOUT(FParametry->DEKatalog->text(), platform::nativePath(imported), 60000);
     QVERIFY(QFile::exists(imported + QStringLiteral("/mą.wav")));
     QVERIFY(session.log.messages.isEmpty());
-    qunsetenv("XDG_DATA_HOME");
 }
 
 void TestMaterials::aHostileFileFromTheMenuIsRefusedWithAMessage()
 {
     testsupport::Session session({QStringLiteral("ma.wav")});
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const testsupport::EnvGuard dataVariable(platform::UserDataVariable);
+    qputenv(platform::UserDataVariable, QFile::encodeName(data.path()));
     const QString file = session.filePath(QStringLiteral("zły.kirela"));
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
@@ -181,7 +184,6 @@ void TestMaterials::aHostileFileFromTheMenuIsRefusedWithAMessage()
     QCOMPARE(FParametry->DEKatalog->text(), before);
     QCOMPARE(QDir(data.filePath(QStringLiteral("kirela/Zestawy"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
-    qunsetenv("XDG_DATA_HOME");
 }
 
 void TestMaterials::withoutAChildARoundWritesNothingAnywhere()
@@ -189,7 +191,9 @@ void TestMaterials::withoutAChildARoundWritesNothingAnywhere()
     testsupport::RecordingOutput sound;
     platform::setSoundOutput(&sound);
     QTemporaryDir data, temp;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const testsupport::EnvGuard dataVariable(platform::UserDataVariable);
+    qputenv(platform::UserDataVariable, QFile::encodeName(data.path()));
+    const testsupport::EnvGuard tempVariable("TEMP");
     qputenv("TEMP", QFile::encodeName(temp.path()));
     testsupport::Session session({QStringLiteral("ba.wav"), QStringLiteral("be.wav"), QStringLiteral("bi.wav")});
     const QStringList before = everything(session.path());
@@ -208,7 +212,6 @@ void TestMaterials::withoutAChildARoundWritesNothingAnywhere()
     for (const QString &name : everything(temp.path()))
         QVERIFY2(name.startsWith(QStringLiteral("kopia_ansii")), qPrintable(name));
     platform::setSoundOutput(nullptr);
-    qunsetenv("XDG_DATA_HOME");
 }
 
 void TestMaterials::aChosenChildsRoundsAreInTheWindow()
@@ -216,7 +219,9 @@ void TestMaterials::aChosenChildsRoundsAreInTheWindow()
     testsupport::RecordingOutput sound;
     platform::setSoundOutput(&sound);
     QTemporaryDir data, temp;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const testsupport::EnvGuard dataVariable(platform::UserDataVariable);
+    qputenv(platform::UserDataVariable, QFile::encodeName(data.path()));
+    const testsupport::EnvGuard tempVariable("TEMP");
     qputenv("TEMP", QFile::encodeName(temp.path()));
     testsupport::Session session({QStringLiteral("ba.wav"), QStringLiteral("be.wav"), QStringLiteral("bi.wav")});
     auto *window = new TFDziennik(materials::recordKeeper(), FOperacje);
@@ -299,6 +304,8 @@ void TestMaterials::aChosenChildsRoundsAreInTheWindow()
     // started while the writer's thread works confuses ThreadSanitizer.
     delete window;
     session.closeWindows();
+    platform::setSoundOutput(nullptr);
+    KIRELA_LINUX_ONLY("poppler's pdftotext reads the report back");
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {report, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(30000));
@@ -306,14 +313,13 @@ void TestMaterials::aChosenChildsRoundsAreInTheWindow()
     QVERIFY2(printed.contains(QStringLiteral("Dziennik – Ala")), qPrintable(printed));
     for (const QString &syllable : {QStringLiteral("ba"), QStringLiteral("be"), QStringLiteral("bi")})
         QVERIFY2(printed.contains(syllable), qPrintable(printed));
-    platform::setSoundOutput(nullptr);
-    qunsetenv("XDG_DATA_HOME");
 }
 
 void TestMaterials::aRecordThatCannotBeOpenedIsNotSaidToBeRemoved()
 {
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const testsupport::EnvGuard dataVariable(platform::UserDataVariable);
+    qputenv(platform::UserDataVariable, QFile::encodeName(data.path()));
     testsupport::Session session({QStringLiteral("ba.wav")});
     // A record that is there but cannot be read (not a database at all).
     const QString path = data.filePath(QStringLiteral("kirela/dziennik.sqlite"));
@@ -336,14 +342,14 @@ void TestMaterials::aRecordThatCannotBeOpenedIsNotSaidToBeRemoved()
     QCOMPARE(file.readAll(), junk);
     delete window;
     session.closeWindows();
-    qunsetenv("XDG_DATA_HOME");
 }
 
 void TestMaterials::roundsThatCouldNotBeWrittenAreSaid()
 {
     // The record's folder is taken by a file: no round can be written.
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const testsupport::EnvGuard dataVariable(platform::UserDataVariable);
+    qputenv(platform::UserDataVariable, QFile::encodeName(data.path()));
     QFile blocker(data.filePath(QStringLiteral("kirela")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -359,7 +365,6 @@ void TestMaterials::roundsThatCouldNotBeWrittenAreSaid()
     delete window;
     materials::recordKeeper()->setChild(QString());
     session.closeWindows();
-    qunsetenv("XDG_DATA_HOME");
 }
 
 QTEST_MAIN(TestMaterials)

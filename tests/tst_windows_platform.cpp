@@ -1,10 +1,12 @@
 // The Windows files of platform/ and folder/: names with Polish letters
 // through the wide-character calls, the temporary copy in TEMP replacing
-// the old one (and a link planted in its place), the user's data folder.
+// the old one (and a link planted in its place), the user's data folder, a
+// set in one file with Polish names.
 // Built for Windows only, and run there under wine.
 
 #include "folder/scan.h"
 #include "folder/sets.h"
+#include "materials/set_file.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/tempcopy.h"
@@ -25,6 +27,7 @@ private slots:
     void copyReplacesTheOldOne();
     void plantedLinkIsReplacedNotFollowed();
     void userSetsUnderAppData();
+    void setFileKeepsPolishNames();
 };
 
 void TestWindowsPlatform::polishNamesAreListed()
@@ -116,6 +119,35 @@ void TestWindowsPlatform::userSetsUnderAppData()
     qputenv("APPDATA", QFile::encodeName(appData));
     QCOMPARE(folder::userSetsFolder(), appData + QStringLiteral("\\kirela\\Zestawy"));
     qputenv("APPDATA", saved);
+}
+
+void TestWindowsPlatform::setFileKeepsPolishNames()
+{
+    // Polish letters outside the ANSI code page in the members' names and
+    // in every path: the set's, the file's and the folder unpacked into.
+    QTemporaryDir dir;
+    const QString set = dir.filePath(QStringLiteral("Łąka ść/Zasoby_1"));
+    testsupport::writeRecordings(set, {QStringLiteral("mą.wav"), QStringLiteral("żó.wav"), QStringLiteral("ba.wav")});
+    const QString file = dir.filePath(QStringLiteral("zestaw ęź.kirela"));
+    QString error;
+    QVERIFY2(setfile::exportSet(platform::nativePath(set), platform::nativePath(file), &error), qPrintable(error));
+    QFile zip(file);
+    QVERIFY(zip.open(QIODevice::ReadOnly));
+    // The names are in UTF-8 inside the archive.
+    const QByteArray bytes = zip.readAll();
+    QVERIFY(bytes.contains(QStringLiteral("mą.wav").toUtf8()));
+    QVERIFY(bytes.contains(QStringLiteral("żó.wav").toUtf8()));
+
+    const QString sets = dir.filePath(QStringLiteral("Zestawy Łucji"));
+    const setfile::Imported imported = setfile::importSet(platform::nativePath(file), platform::nativePath(sets));
+    QVERIFY2(imported.ok, qPrintable(imported.error));
+    QCOMPARE(QDir(imported.folder).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("ba.wav"), QStringLiteral("mą.wav"), QStringLiteral("żó.wav")}));
+    for (const QString &name : {QStringLiteral("mą.wav"), QStringLiteral("żó.wav")}) {
+        QFile a(QDir(set).filePath(name)), b(QDir(imported.folder).filePath(name));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), a.readAll());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWindowsPlatform)

@@ -20,6 +20,15 @@ foreach(_folder ${_folders})
     file(COPY ${_sdk}/qt/plugins/${_plugin} DESTINATION ${_folder}/plugins/${_dir})
   endforeach()
   file(COPY ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf DESTINATION ${_folder})
+  # The offscreen platform the tests run on finds no system fonts: it reads
+  # the fonts in lib/fonts beside the program. The faces the program names
+  # or falls back to (Liberation, DejaVu) are put there.
+  file(GLOB _fonts /usr/share/fonts/truetype/liberation2/*.ttf
+                   /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf
+                   /usr/share/fonts/truetype/dejavu/DejaVuSerif*.ttf)
+  if(_fonts)
+    file(COPY ${_fonts} DESTINATION ${_folder}/lib/fonts)
+  endif()
   # Qt's own Polish texts, as the installed program has them.
   if(EXISTS /usr/share/qt6/translations/qtbase_pl.qm)
     file(COPY /usr/share/qt6/translations/qtbase_pl.qm DESTINATION ${_folder}/translations)
