@@ -1,7 +1,8 @@
 // The Windows files of platform/ and folder/: names with Polish letters
 // through the wide-character calls, the temporary copy in TEMP replacing
 // the old one (and a link planted in its place), the user's data folder, a
-// set in one file with Polish names.
+// set in one file with Polish names, a file replaced while the old one is
+// open.
 // Built for Windows only, and run there under wine.
 
 #include "folder/scan.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <io.h>
 #include <windows.h>
 
 class TestWindowsPlatform : public QObject {
@@ -28,6 +30,7 @@ private slots:
     void plantedLinkIsReplacedNotFollowed();
     void userSetsUnderAppData();
     void setFileKeepsPolishNames();
+    void replacingFileMovesAnOpenOldFileAside();
 };
 
 void TestWindowsPlatform::polishNamesAreListed()
@@ -148,6 +151,39 @@ void TestWindowsPlatform::setFileKeepsPolishNames()
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(b.readAll(), a.readAll());
     }
+}
+
+void TestWindowsPlatform::replacingFileMovesAnOpenOldFileAside()
+{
+    // A take written again while the old one is still open for reading (a
+    // playback of it): Windows refuses to replace an open file, so the old
+    // entry goes aside and is removed when its reader closes it.
+    QTemporaryDir dir;
+    const QString path = platform::nativePath(dir.filePath(QStringLiteral("się.wav")));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("stara");
+    }
+    const int reader = platform::openForReading(path);
+    QVERIFY(reader >= 0);
+    {
+        platform::ReplacingFile file(path);
+        QVERIFY(file.descriptor() >= 0);
+        QVERIFY(::_write(file.descriptor(), "nowa!", 5) == 5);
+        QVERIFY(file.commit());
+    }
+    QFile now(path);
+    QVERIFY(now.open(QIODevice::ReadOnly));
+    QCOMPARE(now.readAll(), QByteArray("nowa!"));
+    now.close();
+    // The reader still reads the old take.
+    char old[5] = {};
+    QCOMPARE(platform::readAt(reader, old, 5, 0), std::int64_t(5));
+    QCOMPARE(QByteArray(old, 5), QByteArray("stara"));
+    QVERIFY(platform::closeFile(reader));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("się.wav")});
 }
 
 QTEST_GUILESS_MAIN(TestWindowsPlatform)
