@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "support/fixture.h"
+#include "support/system_entries.h"
 
 #include "app/u_operacje.h"
 #include "board/words.h"
@@ -1170,22 +1171,14 @@ void TestRecorder::hungSynthesizer_data()
 void TestRecorder::hungSynthesizer()
 {
     QFETCH(bool, close);
-#ifndef Q_OS_UNIX
-    Q_UNUSED(close);
-    QSKIP("the fake synthesiser is a shell script");
-#else
-    // A fake espeak-ng that tells its process id and sleeps.
-    const QString pidFile = dir_->filePath(QStringLiteral("pid"));
+    // A fake espeak-ng that tells its process id each time it is started,
+    // and sleeps.
     const QString bin = dir_->filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
-    {
-        QFile f(bin + QStringLiteral("/espeak-ng"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho $$ >> \"" + QFile::encodeName(pidFile) + "\"\nexec sleep 600\n");
-        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
+    QVERIFY(!testsupport::makeSleepingProgram(bin, QStringLiteral("espeak-ng")).isEmpty());
+    const QString pidFile = bin + QStringLiteral("/pid");
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    qputenv("PATH", QFile::encodeName(bin) + QFile::encodeName(QDir::listSeparator()) + path);
     // Closing must end it long before its limit could.
     dialog_->synthLimitMs = close ? 600000 : 300;
     dialog_->ENazwa->setText(QStringLiteral("Cisza"));
@@ -1205,7 +1198,7 @@ void TestRecorder::hungSynthesizer()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> pids = f.readAll().trimmed().split('\n');
     QCOMPARE(pids.size(), 1);
-    QCOMPARE(::kill(pid_t(pids.first().toInt()), 0), -1);
+    QVERIFY(testsupport::processGone(pids.first().toLongLong()));
     if (close) {
         QVERIFY(!dialog_->isVisible());
         return;
@@ -1214,7 +1207,6 @@ void TestRecorder::hungSynthesizer()
         QCOMPARE(dialog_->rows[size_t(row)].message->text(), QStringLiteral("Głos syntetyczny nie odpowiada."));
     QVERIFY(dialog_->BSyntetyczny->isEnabled());
     QVERIFY(!dialog_->BZapisz->isEnabled());
-#endif
 }
 
 void TestRecorder::savedSetBecomesTheBoard()

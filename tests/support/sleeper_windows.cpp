@@ -1,5 +1,5 @@
-// A program that writes its process id into the file "pid" beside it and
-// sleeps for ten minutes: a helper that hangs, for the tests on Windows.
+// A program that adds its process id as a line to the file "pid" beside it
+// and sleeps for ten minutes: a helper that hangs, for the tests on Windows.
 // It needs nothing but the system's own library.
 
 #include <windows.h>
@@ -16,7 +16,7 @@ int main()
     const wchar_t name[] = L"pid";
     for (DWORD i = 0; i < sizeof name / sizeof name[0]; ++i)
         path[end + i] = name[i];
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 3;
     char text[16];

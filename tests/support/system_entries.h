@@ -30,8 +30,9 @@ bool isPlainFileItself(const QString &path);
 // system keeps no POSIX modes; -1 when they cannot be read.
 std::optional<int> modeBits(const QString &path);
 // Makes in `folder` a program called `name` (as a search of PATH finds it)
-// that writes its process id into the file "pid" beside it and sleeps for
-// ten minutes; returns its path, empty when it could not be made.
+// that adds its process id as a line to the file "pid" beside it (one line
+// for each time it is started) and sleeps for ten minutes; returns its
+// path, empty when it could not be made.
 QString makeSleepingProgram(const QString &folder, const QString &name);
 // Whether the process `pid` has ended and is gone.
 bool processGone(qint64 pid);

@@ -64,7 +64,7 @@ QString makeSleepingProgram(const QString &folder, const QString &name)
     QFile f(program);
     if (!f.open(QIODevice::WriteOnly))
         return {};
-    f.write("#!/bin/sh\necho $$ > \"" + QFile::encodeName(folder) + "/pid\"\nexec sleep 600\n");
+    f.write("#!/bin/sh\necho $$ >> \"" + QFile::encodeName(folder) + "/pid\"\nexec sleep 600\n");
     f.close();
     if (!QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return {};

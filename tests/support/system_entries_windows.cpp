@@ -1,5 +1,6 @@
 #include "support/system_entries.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <windows.h>
@@ -66,9 +67,10 @@ std::optional<int> modeBits(const QString &)
 QString makeSleepingProgram(const QString &folder, const QString &name)
 {
     // A copy of the small program built for this (sleeper_windows.cpp),
-    // which needs no library beside it.
+    // which needs no library beside it; it is built beside the tests.
     const QString program = folder + QLatin1Char('/') + name + QStringLiteral(".exe");
-    return QFile::copy(QStringLiteral(KIRELA_SLEEPER), program) ? program : QString();
+    const QString sleeper = QCoreApplication::applicationDirPath() + QStringLiteral("/" KIRELA_SLEEPER);
+    return QFile::copy(sleeper, program) ? program : QString();
 }
 
 bool processGone(qint64 pid)
