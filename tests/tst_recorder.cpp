@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "support/fixture.h"
+#include "support/linux_only.h"
 #include "support/system_entries.h"
 
 #include "app/u_operacje.h"
@@ -41,9 +42,9 @@
 
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <sndfile.h>
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -988,31 +989,22 @@ void TestRecorder::endsOnSignal_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("hungSynthesis");
-#ifdef Q_OS_UNIX
     QTest::newRow("SIGTERM") << int(SIGTERM) << false;
     QTest::newRow("SIGINT") << int(SIGINT) << false;
     QTest::newRow("SIGTERM, a synthesis hangs") << int(SIGTERM) << true;
-#endif
 }
 
 void TestRecorder::endsOnSignal()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("signals are POSIX");
-#else
     QFETCH(int, signal);
     QFETCH(bool, hungSynthesis);
+    KIRELA_LINUX_ONLY("the program ended by a POSIX signal");
     // The program with its recorder open, as a session that logs out or
     // Ctrl+C in a terminal ends it.
-    const QString pidFile = dir_->filePath(QStringLiteral("pid"));
     const QString bin = dir_->filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
-    {
-        QFile f(bin + QStringLiteral("/espeak-ng"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho $$ > \"" + QFile::encodeName(pidFile) + "\"\nexec sleep 600\n");
-        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
+    QVERIFY(!testsupport::makeSleepingProgram(bin, QStringLiteral("espeak-ng")).isEmpty());
+    const QString pidFile = bin + QStringLiteral("/pid");
     const auto takesFolders = [&] {
         return QDir(dir_->path()).entryList({QStringLiteral("kirela-nagrania-*")}, QDir::Dirs | QDir::Hidden);
     };
@@ -1022,7 +1014,7 @@ void TestRecorder::endsOnSignal()
     env.insert(QStringLiteral("KIRELA_CHILD_RECORDER"), hungSynthesis ? QStringLiteral("synth") : QStringLiteral("1"));
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
     if (hungSynthesis)
-        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("PATH"), bin + QDir::listSeparator() + env.value(QStringLiteral("PATH")));
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(QStringLiteral(KIRELA_SOURCE_DIR));
     child.start(QStringLiteral(KIRELA_TEST_CHILD), {});
@@ -1035,7 +1027,7 @@ void TestRecorder::endsOnSignal()
         QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, Wait);
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+    QVERIFY(testsupport::sendSignal(child.processId(), signal));
     QVERIFY(child.waitForFinished(Wait));
     qInfo("ended %lld ms after the signal", qint64(clock.elapsed()));
     // Ended by the signal, as without us; nothing left behind.
@@ -1044,9 +1036,8 @@ void TestRecorder::endsOnSignal()
     if (hungSynthesis) {
         QFile f(pidFile);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(::kill(pid_t(f.readAll().trimmed().toInt()), 0), -1);
+        QVERIFY(testsupport::processGone(f.readAll().trimmed().toLongLong()));
     }
-#endif
 }
 
 void TestRecorder::linkedSetFolderIsRefused()

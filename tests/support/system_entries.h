@@ -36,5 +36,8 @@ std::optional<int> modeBits(const QString &path);
 QString makeSleepingProgram(const QString &folder, const QString &name);
 // Whether the process `pid` has ended and is gone.
 bool processGone(qint64 pid);
+// Sends the POSIX signal `signal` (SIGTERM, SIGINT) to the process `pid`;
+// false where the system has no such signals.
+bool sendSignal(qint64 pid, int signal);
 
 } // namespace testsupport

@@ -76,4 +76,9 @@ bool processGone(qint64 pid)
     return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
 }
 
+bool sendSignal(qint64 pid, int signal)
+{
+    return ::kill(pid_t(pid), signal) == 0;
+}
+
 } // namespace testsupport

@@ -83,4 +83,11 @@ bool processGone(qint64 pid)
     return ended;
 }
 
+// A process on Windows is told to end by its windows' messages or ended
+// outright; it takes no POSIX signal.
+bool sendSignal(qint64, int)
+{
+    return false;
+}
+
 } // namespace testsupport
