@@ -1,8 +1,8 @@
 #pragma once
 // The names of a set file's members, of the files unpacked from it and of
-// the archive file itself, as
-// libarchive takes them on each system. On POSIX systems a name goes in and
-// comes out as its UTF-8 bytes, the locale's own. On Windows the library's
+// the archive file itself, as libarchive takes them on each system. On
+// POSIX systems a name goes in and comes out as its UTF-8 bytes, the
+// locale's own. On Windows the library's
 // narrow names are in the ANSI code page, which cannot hold every Polish
 // letter ("mą.wav" has no form in code page 1252): names go in and out as
 // wide characters there, and a written archive records them in UTF-8. One
