@@ -25,10 +25,15 @@ using Clock = std::chrono::steady_clock;
 
 // The device asked for: float stereo at 48 kHz, or the rate the device
 // prefers, with a short buffer so that a sound starts within a few
-// milliseconds of being ready. The decoder resamples to the device's rate.
+// milliseconds of being ready: a sound asked for at once ("Posłuchaj")
+// waits for the next buffer, up to one buffer's length (5.3 ms here; with
+// 512 frames Enter reached 17-19 ms at the sinks). The callback then runs
+// about 190 times a second while the device is open, which it is only
+// while a sound plays or a step listens. The decoder resamples to the
+// device's rate.
 constexpr int WantedRate = 48000;
 constexpr int WantedChannels = 2;
-constexpr int BufferFrames = 512;
+constexpr int BufferFrames = 256;
 constexpr int FrameBytes = int(sizeof(float)) * WantedChannels;
 
 // How often the device's thread looks at what the callback reported, while

@@ -40,19 +40,21 @@ inline constexpr DriverLatency DriverLatencies[] = {
     // bench/run, 33.7 and 28.3 ms in another, with a 512-frame buffer at
     // 48 kHz: buffer + 12 ms.
     {"pulseaudio", PulseServer::PipeWire, true, std::chrono::microseconds(12000)},
-    // PulseAudio 16 may start a stream before SDL's whole buffer is through
-    // (its sink was reached 2.7 ms sooner than buffer + 5 ms allowed for), so
-    // only what it adds at the least counts: 7 ms, measured at its null sink
-    // with bench/run. Also where the server did not say its name: the
-    // smaller bound is never early at either.
-    {"pulseaudio", PulseServer::Unknown, false, std::chrono::microseconds(7000)},
+    // PulseAudio 16 starts a stream before SDL's whole buffer is through:
+    // its null sink took the first sample about 2 ms sooner than the
+    // buffer, with a 512-frame buffer as with a 256-frame one, and 3.5 ms
+    // sooner at the least (bench/run, each sound timed by the sample itself
+    // within the sink's 5 ms fragments): the buffer less 4 ms. Also where
+    // the server did not say its name: the smaller bound is never early at
+    // either.
+    {"pulseaudio", PulseServer::Unknown, true, std::chrono::microseconds(-4000)},
     // PipeWire's own driver calls back within the cycle that pulls the
-    // buffer, a little after the cycle began on a busy machine, and the
-    // sound is placed from the time of the call: the buffer less 5 ms. With
-    // the buffer less 2 ms the first sample reached the null sink 2.5 to
-    // 2.8 ms before its due time (46 sounds, each timed by the sample itself
-    // within the sink's 5 ms fragments, bench/run).
-    {"pipewire", PulseServer::Unknown, true, std::chrono::microseconds(-5000)},
+    // buffer, and the first sample reaches the null sink about 6 ms after
+    // the call whatever buffer SDL was asked for (5.6 ms at the least with
+    // 256 frames, 6.0 with 512, each sound timed by the sample itself within
+    // the sink's 5 ms fragments, bench/run): 5 ms. A real card's longer
+    // cycle only makes it later.
+    {"pipewire", PulseServer::Unknown, false, std::chrono::microseconds(5000)},
     {"alsa", PulseServer::Unknown, true, std::chrono::microseconds(0)},
     {"jack", PulseServer::Unknown, true, std::chrono::microseconds(0)},
     // These write at once: nothing is ahead of the callback.

@@ -286,23 +286,25 @@ void TestSoundDevice::framesBeforeDue()
 void TestSoundDevice::latencyPerDriver()
 {
     using platform::PulseServer;
-    // PipeWire's own driver counts most of the device's buffer (512 frames
-    // at 48 kHz, 10.67 ms); the pulse driver at PulseAudio, or at a
-    // server that did not say its name, a measured bound below the buffer;
-    // at PipeWire's pulse server the buffer and more; a driver that writes
-    // at once, or one not known, counts nothing.
-    const auto buffer = 10666666ns;
-    QVERIFY(platform::outputLatency("pipewire", 512, 48000) > buffer / 2);
-    QVERIFY(platform::outputLatency("pipewire", 512, 48000) < buffer);
-    const auto pulse = platform::outputLatency("pulseaudio", 512, 48000, PulseServer::PulseAudio);
+    // PipeWire's own driver counts a measured bound that does not grow with
+    // the device's buffer (256 frames at 48 kHz, 5.33 ms, as the output
+    // asks); the pulse driver at PulseAudio, or at a server that did not
+    // say its name, a measured bound below the buffer, which shrinks with
+    // it; at PipeWire's pulse server the buffer and more; a driver that
+    // writes at once, or one not known, counts nothing.
+    const auto buffer = 5333333ns;
+    QVERIFY(platform::outputLatency("pipewire", 256, 48000) > 0ns);
+    QCOMPARE(platform::outputLatency("pipewire", 512, 48000), platform::outputLatency("pipewire", 256, 48000));
+    const auto pulse = platform::outputLatency("pulseaudio", 256, 48000, PulseServer::PulseAudio);
     QVERIFY(pulse > 0ns);
     QVERIFY(pulse < buffer);
-    QCOMPARE(platform::outputLatency("pulseaudio", 512, 48000, PulseServer::Unknown), pulse);
-    QVERIFY(platform::outputLatency("pulseaudio", 512, 48000, PulseServer::PipeWire) > buffer);
+    QCOMPARE(platform::outputLatency("pulseaudio", 512, 48000, PulseServer::PulseAudio) - pulse, buffer);
+    QCOMPARE(platform::outputLatency("pulseaudio", 256, 48000, PulseServer::Unknown), pulse);
+    QVERIFY(platform::outputLatency("pulseaudio", 256, 48000, PulseServer::PipeWire) > buffer);
     // The buffer counts at PipeWire's pulse server: half of it, half as much.
     QCOMPARE(platform::outputLatency("pulseaudio", 512, 48000, PulseServer::PipeWire)
                  - platform::outputLatency("pulseaudio", 256, 48000, PulseServer::PipeWire),
-             5333333ns);
+             buffer);
     // The server matters to the pulse driver alone.
     QCOMPARE(platform::outputLatency("pipewire", 512, 48000, PulseServer::PipeWire),
              platform::outputLatency("pipewire", 512, 48000));
