@@ -44,11 +44,6 @@
 #include <cmath>
 #include <csignal>
 #include <sndfile.h>
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -916,18 +911,19 @@ void TestRecorder::twoProgramsSaveOneName()
 
 void TestRecorder::interruptedTakeIsRefused()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("a pipe as the microphone needs POSIX");
-#else
+    KIRELA_LINUX_ONLY("a FIFO as the microphone");
     // The input is a pipe that delivers half a second and then nothing:
     // the device has stopped in the middle of the take.
     const QString pipe = dir_->filePath(QStringLiteral("mikrofon"));
-    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    QVERIFY(testsupport::makePipe(pipe));
     qputenv("SDL_DISKAUDIOFILEIN", QFile::encodeName(pipe));
-    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
-    QVERIFY(writer >= 0);
+    // Opened for reading too, so that the opening does not wait for a
+    // reader; written at once, unbuffered.
+    QFile writer(pipe);
+    QVERIFY(writer.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
     const std::vector<float> sound = spokenSyllable(50, 150, 50).samples;
-    QVERIFY(::write(writer, sound.data(), sound.size() * sizeof(float)) == ssize_t(sound.size() * sizeof(float)));
+    const qint64 bytes = qint64(sound.size() * sizeof(float));
+    QCOMPARE(writer.write(reinterpret_cast<const char *>(sound.data()), bytes), bytes);
     dialog_->ENazwa->setText(QStringLiteral("Przerwa"));
     dialog_->rows[0].edit->setText(QStringLiteral("ma"));
     QTest::mouseClick(dialog_->rows[0].record, Qt::LeftButton);
@@ -935,13 +931,12 @@ void TestRecorder::interruptedTakeIsRefused()
     // The capture sees nothing come for long enough; then the pipe ends,
     // so that SDL's reading thread lets the device close.
     QTest::qWait(3000);
-    ::close(writer);
+    writer.close();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog_->busy(), Wait);
     QCOMPARE(dialog_->rows[0].message->text(), QStringLiteral("Nagranie przerwane. Nagraj jeszcze raz."));
     QVERIFY(dialog_->draft().row(0).take.empty());
     QVERIFY(!dialog_->rows[0].play->isEnabled());
     QVERIFY(!dialog_->BZapisz->isEnabled());
-#endif
 }
 
 void TestRecorder::takesFolderLivesWithTheWindow()
