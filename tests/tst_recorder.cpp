@@ -4,6 +4,7 @@
 // folder.
 
 #include "platform/paths.h"
+#include "support/file_modes.h"
 #include "support/fixture.h"
 #include "support/linux_only.h"
 #include "support/system_entries.h"
@@ -40,9 +41,12 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <sndfile.h>
 
 namespace {
@@ -62,10 +66,45 @@ struct Wav {
     std::vector<float> samples;
 };
 
+// The file's bytes read by Qt, and given to libsndfile from memory: its own
+// opening by name takes the system's narrow code page on Windows, where a
+// name such as "Mój głos" does not fit.
+struct MemoryFile {
+    QByteArray bytes;
+    sf_count_t at = 0;
+};
+
+SF_VIRTUAL_IO memoryIo()
+{
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void *m) -> sf_count_t { return static_cast<MemoryFile *>(m)->bytes.size(); };
+    io.seek = [](sf_count_t offset, int whence, void *m) -> sf_count_t {
+        auto *f = static_cast<MemoryFile *>(m);
+        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->at : f->bytes.size();
+        f->at = std::clamp<sf_count_t>(base + offset, 0, f->bytes.size());
+        return f->at;
+    };
+    io.read = [](void *out, sf_count_t count, void *m) -> sf_count_t {
+        auto *f = static_cast<MemoryFile *>(m);
+        const sf_count_t n = std::min<sf_count_t>(count, f->bytes.size() - f->at);
+        std::memcpy(out, f->bytes.constData() + f->at, size_t(n));
+        f->at += n;
+        return n;
+    };
+    io.write = [](const void *, sf_count_t, void *) -> sf_count_t { return 0; };
+    io.tell = [](void *m) -> sf_count_t { return static_cast<MemoryFile *>(m)->at; };
+    return io;
+}
+
 Wav readWav(const QString &path)
 {
     Wav w;
-    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &w.info);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return w;
+    MemoryFile memory{file.readAll(), 0};
+    SF_VIRTUAL_IO io = memoryIo();
+    SNDFILE *f = sf_open_virtual(&io, SFM_READ, &w.info, &memory);
     if (!f)
         return w;
     w.samples.resize(size_t(w.info.frames) * size_t(w.info.channels));
@@ -177,8 +216,11 @@ void TestRecorder::init()
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILEIN", QFile::encodeName(input_));
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(dir_->filePath(QStringLiteral("wyjscie.raw"))));
-    // The disk driver delivers as fast as it reads.
-    qputenv("SDL_DISKAUDIODELAY", "0");
+    // The disk driver delivers as fast as it reads. SDL on Windows hands
+    // back every variable it reads in one buffer, so the input's name,
+    // read first, would become the delay's "0" read after it: there the
+    // delay is given the input's name too, which reads as 0 ms.
+    qputenv("SDL_DISKAUDIODELAY", testsupport::OnLinux ? QByteArray("0") : QFile::encodeName(input_));
     qputenv("TEMP", QFile::encodeName(dir_->path()));
     questions_.clear();
     answer_ = true;
@@ -234,10 +276,11 @@ void TestRecorder::spokenSyllableIsCutAndLevelled()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
 
-    const QString folder = recorder::setFolder(QStringLiteral("Mój głos"));
-    QCOMPARE(QFileInfo(folder).permissions() & 0x7777,
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
-                 | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const QString folder = QDir::fromNativeSeparators(recorder::setFolder(QStringLiteral("Mój głos")));
+    if (testsupport::fileModesKept(dir_->path()))
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                     | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QCOMPARE(filesUnder(folder::userSetsFolder()), QStringList{folder + QStringLiteral("/ma.wav")});
     const Wav saved = readWav(folder + QStringLiteral("/ma.wav"));
     QCOMPARE(saved.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -448,7 +491,7 @@ void TestRecorder::fitsClassroomScreens()
     // longest about a syllable in the rows, and the takes' folder that
     // cannot be made.
     qputenv("TEMP", QFile::encodeName(dir_->filePath(QStringLiteral("brak"))));
-    const QString kept = recorder::setFolder(QStringLiteral("Długie wyrazy")) + QStringLiteral("/wyrazy");
+    const QString kept = QDir::fromNativeSeparators(recorder::setFolder(QStringLiteral("Długie wyrazy")) + QStringLiteral("/wyrazy"));
     QVERIFY(QDir().mkpath(kept));
     for (int i = 0; i < 8; ++i)
         QVERIFY(recorder::writeTake(kept + QStringLiteral("/ń%1abcdef-ma.wav").arg(i), spokenSyllable().samples));
@@ -569,6 +612,8 @@ void TestRecorder::wordRow_data()
 void TestRecorder::wordRow()
 {
     QFETCH(bool, synthetic);
+    if (synthetic)
+        KIRELA_LINUX_ONLY("espeak-ng comes with the test packages of Linux only");
     using recorder::Part;
     const testsupport::PreparedInput in = spokenSyllable();
     writeRaw(input_, in.samples);
@@ -648,7 +693,7 @@ void TestRecorder::wordRow()
     QVERIFY(dialog_->BZapisz->isEnabled());
     QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
-    const QString folder = recorder::setFolder(QStringLiteral("Pierwsze wyrazy"));
+    const QString folder = QDir::fromNativeSeparators(recorder::setFolder(QStringLiteral("Pierwsze wyrazy")));
     QStringList files = filesUnder(folder::userSetsFolder());
     files.sort();
     QCOMPARE(files, (QStringList{folder + QStringLiteral("/ma.wav"), folder + QStringLiteral("/wyrazy/ma-ma.wav")}));
@@ -758,7 +803,7 @@ void TestRecorder::existingSetIsReplacedOnlyWhenAsked()
     QFETCH(bool, replace);
     // "Dom" holds ma and pa; the recorder has ma (new) and me, and saves
     // under "Dom".
-    const QString dom = recorder::setFolder(QStringLiteral("Dom"));
+    const QString dom = QDir::fromNativeSeparators(recorder::setFolder(QStringLiteral("Dom")));
     QVERIFY(QDir().mkpath(dom));
     const std::vector<float> old = spokenSyllable(100, 200, 100).samples;
     QVERIFY(recorder::writeTake(dom + QStringLiteral("/ma.wav"), old));
@@ -769,7 +814,7 @@ void TestRecorder::existingSetIsReplacedOnlyWhenAsked()
     const Wav oldMa = readWav(dom + QStringLiteral("/ma.wav"));
     writeRaw(input_, spokenSyllable().samples);
     if (renamed) {
-        const QString kot = recorder::setFolder(QStringLiteral("Kot"));
+        const QString kot = QDir::fromNativeSeparators(recorder::setFolder(QStringLiteral("Kot")));
         QVERIFY(QDir().mkpath(kot));
         QVERIFY(recorder::writeTake(kot + QStringLiteral("/me.wav"), old));
         dialog_->ENazwa->setText(QStringLiteral("Kot"));
@@ -846,10 +891,11 @@ void TestRecorder::twoProgramsSaveOneName()
             env.insert(QStringLiteral("KIRELA_CHILD_ANSWER"), replace ? QStringLiteral("yes") : QStringLiteral("no"));
             env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), dir_->filePath(QStringLiteral("wyjscie%1.raw").arg(i)));
             p->setProcessEnvironment(env);
-            p->setWorkingDirectory(QStringLiteral(KIRELA_SOURCE_DIR));
+            // Named whole (with its drive on Windows).
+            p->setWorkingDirectory(QFileInfo(QStringLiteral(KIRELA_SOURCE_DIR)).absoluteFilePath());
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QStringLiteral(KIRELA_TEST_CHILD), {});
-            QVERIFY(p->waitForStarted(Wait));
+            p->start(QFileInfo(QStringLiteral(KIRELA_TEST_CHILD)).absoluteFilePath(), {});
+            QVERIFY2(p->waitForStarted(Wait), qPrintable(p->errorString()));
         }
         auto stop = qScopeGuard([&] {
             for (auto &p : programs) {
@@ -857,15 +903,20 @@ void TestRecorder::twoProgramsSaveOneName()
                 p->waitForFinished();
             }
         });
+        // What each has said so far, its lines ended by "\n" (a Windows
+        // program's text output ends them by "\r\n").
+        const auto hear = [&](size_t i) -> const QByteArray & {
+            return (said[i] += programs[i]->readAllStandardOutput()).replace("\r\n", "\n");
+        };
         for (size_t i = 0; i < programs.size(); ++i)
-            QTRY_VERIFY_WITH_TIMEOUT((said[i] += programs[i]->readAllStandardOutput()).contains("READY\n"), Wait);
+            QTRY_VERIFY_WITH_TIMEOUT(hear(i).contains("READY\n"), Wait);
         for (auto &p : programs)
             p->write("go\n");
         for (auto &p : programs)
             p->waitForBytesWritten(Wait);
         for (size_t i = 0; i < programs.size(); ++i) {
             QVERIFY(programs[i]->waitForFinished(Wait));
-            said[i] += programs[i]->readAllStandardOutput();
+            hear(i);
             QCOMPARE(programs[i]->exitCode(), 3);
         }
         const auto lineOf = [&](size_t i, const QByteArray &start) {
@@ -895,7 +946,7 @@ void TestRecorder::twoProgramsSaveOneName()
         QCOMPARE(saved[later], replace);
         // The set is the rows of the last one saved, whole, and nothing
         // hidden is left beside it.
-        const QString folder = recorder::setFolder(name);
+        const QString folder = QDir::fromNativeSeparators(recorder::setFolder(name));
         QStringList got = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         got.sort();
         QCOMPARE(got, wavsOf(rowsOf[int(replace ? later : first)]));
@@ -968,8 +1019,8 @@ void TestRecorder::takesFolderCannotBeMade()
     const QString missing = dir_->filePath(QStringLiteral("brak"));
     qputenv("TEMP", QFile::encodeName(missing));
     dialog_->Reset();
-    QCOMPARE(dialog_->LStan->text(), QStringLiteral("Nie można przygotować nagrań: ") + missing
-                                          + QStringLiteral("/kirela-nagrania-…"));
+    QCOMPARE(dialog_->LStan->text(), QStringLiteral("Nie można przygotować nagrań: ")
+                                          + QDir::toNativeSeparators(missing + QStringLiteral("/kirela-nagrania-…")));
     dialog_->rows[0].edit->setText(QStringLiteral("ma"));
     QVERIFY(!dialog_->rows[0].record->isEnabled());
     QVERIFY(!dialog_->BSyntetyczny->isEnabled());
@@ -1066,7 +1117,7 @@ void TestRecorder::reopenedSetShowsItsTakesAndClearedRowGoesAtSave()
     record(1);
     QTest::mouseClick(dialog_->BZapisz, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog_->isVisible(), Wait);
-    const QString folder = recorder::setFolder(QStringLiteral("Powtórka"));
+    const QString folder = QDir::fromNativeSeparators(recorder::setFolder(QStringLiteral("Powtórka")));
     const QString ma = folder + QStringLiteral("/ma.wav"), me = folder + QStringLiteral("/me.wav");
     QVERIFY(QFileInfo::exists(ma));
     QVERIFY(QFileInfo::exists(me));
@@ -1108,6 +1159,7 @@ void TestRecorder::reopenedSetShowsItsTakesAndClearedRowGoesAtSave()
 
 void TestRecorder::syntheticVoice()
 {
+    KIRELA_LINUX_ONLY("espeak-ng comes with the test packages of Linux only");
     QVERIFY2(!recorder::synthProgram().isEmpty(), "espeak-ng is one of the test packages");
     // A vowel alone is spoken, not spelled: "y" takes as long as "e", where
     // its letter's name ("igrek") would take a third longer.
@@ -1241,8 +1293,8 @@ void TestRecorder::savedSetBecomesTheBoard()
             }
         });
     QVERIFY(saved);
-    const QString folder = recorder::setFolder(QStringLiteral("Tablica"));
-    QCOMPARE(FParametry->DEKatalog->text(), folder);
+    const QString folder = QDir::fromNativeSeparators(recorder::setFolder(QStringLiteral("Tablica")));
+    QCOMPARE(QDir::fromNativeSeparators(FParametry->DEKatalog->text()), folder);
     QCOMPARE(testsupport::tileCaptions().first(), QStringLiteral("ma"));
     // Its word is offered: "Składanie" may be chosen.
     QVERIFY(skladanie->isEnabled());
@@ -1263,7 +1315,7 @@ void TestRecorder::savedSetBecomesTheBoard()
             }
         });
     QVERIFY(saved);
-    QCOMPARE(FParametry->DEKatalog->text(), folder);
+    QCOMPARE(QDir::fromNativeSeparators(FParametry->DEKatalog->text()), folder);
     QCOMPARE(testsupport::tileCaptions().mid(0, 3),
              (QStringList{QStringLiteral("la"), QStringLiteral("ma"), QString()}));
 }
