@@ -265,11 +265,26 @@ QString stagingPrefix(const QString &folder)
     return QLatin1Char('.') + QFileInfo(folder).fileName() + QLatin1Char('.');
 }
 
+namespace {
+
+// Another program saving at the same moment may be making the same folders:
+// a step of the path it made first fails here on some systems, and is taken
+// again.
+bool makeFolders(const QString &path)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (QDir().mkpath(path))
+            return true;
+    return QFileInfo(path).isDir();
+}
+
+} // namespace
+
 SaveResult carryOut(const SavePlan &plan)
 {
     const QString parent = QFileInfo(plan.folder).path();
     const QString prefix = stagingPrefix(plan.folder);
-    if (!QDir().mkpath(parent))
+    if (!makeFolders(parent))
         return SaveResult::Failed;
     removeUnheld(parent, prefix);
     HeldFolder staged(parent, prefix, 0755);

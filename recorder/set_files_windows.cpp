@@ -68,34 +68,59 @@ HeldFolder::~HeldFolder()
     delete static_cast<QLockFile *>(lock_);
 }
 
+// A folder being renamed or another program's handle still open in it makes
+// a rename fail for a moment (a sharing violation, or access denied while
+// the other's handle closes): such a rename is tried again a little later.
+static bool transient(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
 // Windows cannot exchange two folders in one step: the old set is first
-// moved aside to this folder's name and then removed with it.
+// moved aside to this folder's name and then removed with it. Another
+// program may save under the same name meanwhile, so each step looks again
+// at what the name holds when it did not go through.
 HeldFolder::Move HeldFolder::moveTo(const QString &target, bool replace)
 {
     if (!isValid())
         return Move::Failed;
-    const bool taken = pathTaken(target);
-    if (taken && !replace)
-        return Move::Taken;
-    if (taken && !isRealFolder(target))
-        return Move::Failed;
     const std::wstring from = native(path_), to = native(target);
-    if (!taken) {
+    const QString aside = path_ + QStringLiteral("-alt");
+    constexpr int Attempts = 100; // 10 ms apart
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (attempt > 0)
+            ::Sleep(10);
+        const bool taken = pathTaken(target);
+        if (taken && !replace)
+            return Move::Taken;
+        if (taken && !isRealFolder(target))
+            return Move::Failed;
+        if (!taken) {
+            if (::MoveFileExW(from.c_str(), to.c_str(), 0)) {
+                path_.clear();
+                return Move::Done;
+            }
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || transient(error))
+                continue; // the name was taken meanwhile, or is being renamed
+            return Move::Failed;
+        }
+        if (!::MoveFileExW(to.c_str(), native(aside).c_str(), 0)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || transient(error))
+                continue; // gone meanwhile, or still open in another program
+            return Move::Failed;
+        }
         if (::MoveFileExW(from.c_str(), to.c_str(), 0)) {
-            path_.clear();
+            QDir(aside).removeRecursively();
             return Move::Done;
         }
-        return ::GetLastError() == ERROR_ALREADY_EXISTS ? Move::Taken : Move::Failed;
+        // Another program's set took the name in between: the old set is
+        // put back if it can be, and the name is looked at again.
+        if (!::MoveFileExW(native(aside).c_str(), to.c_str(), 0))
+            QDir(aside).removeRecursively();
     }
-    const QString aside = path_ + QStringLiteral("-alt");
-    if (!::MoveFileExW(to.c_str(), native(aside).c_str(), 0))
-        return Move::Failed;
-    if (!::MoveFileExW(from.c_str(), to.c_str(), 0)) {
-        ::MoveFileExW(native(aside).c_str(), to.c_str(), 0);
-        return Move::Failed;
-    }
-    QDir(aside).removeRecursively();
-    return Move::Done;
+    return Move::Failed;
 }
 
 void removeUnheld(const QString &parent, const QString &prefix)
