@@ -105,7 +105,8 @@ bool renameTo(HANDLE h, const std::wstring &dest, bool replace)
 // a reader may hold the old recording): then the old entry itself is
 // opened, never what it points to, moved aside under a hidden name of its
 // own and left to go when its last holder closes it, and the new file
-// takes the name. A folder there is never replaced.
+// takes the name; should that fail, the old file gets its name back. A
+// folder there is never replaced.
 bool renameOver(HANDLE h, const std::wstring &dest)
 {
     if (renameTo(h, dest, true))
@@ -128,11 +129,18 @@ bool renameOver(HANDLE h, const std::wstring &dest)
         for (int i = 0; i < 16; ++i)
             aside.push_back(L"0123456789abcdef"[(n >> (4 * i)) & 15]);
         ok = renameTo(old, aside, false);
-        if (ok)
-            removeWhenClosed(old);
+        if (ok) {
+            ok = renameTo(h, dest, false);
+            if (ok)
+                removeWhenClosed(old);
+            else
+                // Whatever took the name in between, the old file is
+                // given its name back rather than lost.
+                renameTo(old, dest, false);
+        }
     }
     ::CloseHandle(old);
-    return ok && renameTo(h, dest, false);
+    return ok;
 }
 
 } // namespace
