@@ -1,4 +1,5 @@
 #include "platform/file_io.h"
+#include "platform/file_handles_windows.h"
 
 #include <algorithm>
 #include <QDir>
@@ -11,6 +12,9 @@
 #include <windows.h>
 
 namespace platform {
+
+using handles::removeWhenClosed;
+using handles::renameOver;
 
 namespace {
 
@@ -77,70 +81,6 @@ int descriptorOf(HANDLE h, int flags)
     if (fd < 0)
         ::CloseHandle(h);
     return fd;
-}
-
-void removeWhenClosed(HANDLE h)
-{
-    FILE_DISPOSITION_INFO remove {};
-    remove.DeleteFile = TRUE;
-    ::SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof remove);
-}
-
-// Gives the open file `h` the name `dest` in its own folder; with
-// `replace`, over whatever entry has that name, a link included, without
-// following it.
-bool renameTo(HANDLE h, const std::wstring &dest, bool replace)
-{
-    std::string buf(sizeof(FILE_RENAME_INFO) + dest.size() * sizeof(wchar_t), '\0');
-    auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buf.data());
-    info->ReplaceIfExists = replace ? TRUE : FALSE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = DWORD(dest.size() * sizeof(wchar_t));
-    std::copy(dest.begin(), dest.end(), info->FileName);
-    return ::SetFileInformationByHandle(h, FileRenameInfo, info, DWORD(buf.size()));
-}
-
-// Gives the open file `h` the name `dest`, replacing whatever entry has
-// it. Windows refuses to replace a file that is still open (a playback or
-// a reader may hold the old recording): then the old entry itself is
-// opened, never what it points to, moved aside under a hidden name of its
-// own and left to go when its last holder closes it, and the new file
-// takes the name; should that fail, the old file gets its name back. A
-// folder there is never replaced.
-bool renameOver(HANDLE h, const std::wstring &dest)
-{
-    if (renameTo(h, dest, true))
-        return true;
-    const HANDLE old = ::CreateFileW(dest.c_str(), DELETE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                     OPEN_EXISTING,
-                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (old == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION info {};
-    bool ok = ::GetFileInformationByHandle(old, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (ok) {
-        const size_t slash = dest.find_last_of(L"\\/");
-        const std::wstring folder = slash == std::wstring::npos ? std::wstring() : dest.substr(0, slash + 1);
-        const std::wstring name = slash == std::wstring::npos ? dest : dest.substr(slash + 1);
-        std::random_device seed;
-        const unsigned long long n = (static_cast<unsigned long long>(seed()) << 32) | seed();
-        std::wstring aside = folder + L"." + name + L".old.";
-        for (int i = 0; i < 16; ++i)
-            aside.push_back(L"0123456789abcdef"[(n >> (4 * i)) & 15]);
-        ok = renameTo(old, aside, false);
-        if (ok) {
-            ok = renameTo(h, dest, false);
-            if (ok)
-                removeWhenClosed(old);
-            else
-                // Whatever took the name in between, the old file is
-                // given its name back rather than lost.
-                renameTo(old, dest, false);
-        }
-    }
-    ::CloseHandle(old);
-    return ok;
 }
 
 } // namespace
@@ -293,5 +233,63 @@ bool listFolder(const QString &path, const std::function<bool(const QByteArray &
     ::FindClose(find);
     return true;
 }
+
+namespace handles {
+
+void removeWhenClosed(HANDLE h)
+{
+    FILE_DISPOSITION_INFO remove {};
+    remove.DeleteFile = TRUE;
+    ::SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof remove);
+}
+
+bool renameTo(HANDLE h, const std::wstring &dest, bool replace)
+{
+    std::string buf(sizeof(FILE_RENAME_INFO) + dest.size() * sizeof(wchar_t), '\0');
+    auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buf.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = DWORD(dest.size() * sizeof(wchar_t));
+    std::copy(dest.begin(), dest.end(), info->FileName);
+    return ::SetFileInformationByHandle(h, FileRenameInfo, info, DWORD(buf.size()));
+}
+
+bool renameOver(HANDLE h, const std::wstring &dest)
+{
+    if (renameTo(h, dest, true))
+        return true;
+    const HANDLE old = ::CreateFileW(dest.c_str(), DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (old == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info {};
+    bool ok = ::GetFileInformationByHandle(old, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (ok) {
+        const size_t slash = dest.find_last_of(L"\\/");
+        const std::wstring folder = slash == std::wstring::npos ? std::wstring() : dest.substr(0, slash + 1);
+        const std::wstring name = slash == std::wstring::npos ? dest : dest.substr(slash + 1);
+        std::random_device seed;
+        const unsigned long long n = (static_cast<unsigned long long>(seed()) << 32) | seed();
+        std::wstring aside = folder + L"." + name + L".old.";
+        for (int i = 0; i < 16; ++i)
+            aside.push_back(L"0123456789abcdef"[(n >> (4 * i)) & 15]);
+        ok = renameTo(old, aside, false);
+        if (ok) {
+            ok = renameTo(h, dest, false);
+            if (ok)
+                removeWhenClosed(old);
+            else
+                // Whatever took the name in between, the old file is
+                // given its name back rather than lost.
+                renameTo(old, dest, false);
+        }
+    }
+    ::CloseHandle(old);
+    return ok;
+}
+
+} // namespace handles
 
 } // namespace platform

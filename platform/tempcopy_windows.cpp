@@ -1,4 +1,5 @@
 #include "platform/tempcopy.h"
+#include "platform/file_handles_windows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,9 @@
 #include <windows.h>
 
 namespace platform {
+
+using handles::removeWhenClosed;
+using handles::renameOver;
 
 namespace {
 
@@ -72,63 +76,6 @@ OVERLAPPED at(std::int64_t offset)
     o.Offset = DWORD(std::uint64_t(offset) & 0xffffffffu);
     o.OffsetHigh = DWORD(std::uint64_t(offset) >> 32);
     return o;
-}
-
-// Marks the open file for removal once its last handle closes: a reader
-// that holds its descriptor still reads what was copied.
-void removeWhenClosed(HANDLE h)
-{
-    FILE_DISPOSITION_INFO remove {};
-    remove.DeleteFile = TRUE;
-    ::SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof remove);
-}
-
-// Gives the open file `h` the name `dest` in its own folder, replacing
-// whatever entry has that name, a link or junction included, without
-// following it; a folder there is not replaced.
-bool renameTo(HANDLE h, const std::wstring &dest, bool replace)
-{
-    const size_t bytes = sizeof(FILE_RENAME_INFO) + dest.size() * sizeof(wchar_t);
-    std::string buf(bytes, '\0');
-    auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buf.data());
-    info->ReplaceIfExists = replace ? TRUE : FALSE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = DWORD(dest.size() * sizeof(wchar_t));
-    std::copy(dest.begin(), dest.end(), info->FileName);
-    return ::SetFileInformationByHandle(h, FileRenameInfo, info, DWORD(bytes));
-}
-
-// Gives the open file `h` the name `dest`, replacing whatever entry has
-// that name, a link or junction included, without following it. Windows
-// refuses to replace a file that is still open (an earlier playback may
-// hold the old copy): then the old entry itself is opened, never what it
-// points to, moved aside under a name of its own and left to go when its
-// last holder closes it, and the new file takes the name.
-bool renameOver(HANDLE h, const std::wstring &dest)
-{
-    if (renameTo(h, dest, true))
-        return true;
-    const HANDLE old = ::CreateFileW(dest.c_str(), DELETE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                     OPEN_EXISTING,
-                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (old == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION info {};
-    bool ok = ::GetFileInformationByHandle(old, &info)
-        && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (ok) {
-        std::random_device seed;
-        const unsigned long long n = (static_cast<unsigned long long>(seed()) << 32) | seed();
-        std::wstring aside = dest + L".old.";
-        for (int i = 0; i < 16; ++i)
-            aside.push_back(L"0123456789abcdef"[(n >> (4 * i)) & 15]);
-        ok = renameTo(old, aside, false);
-        if (ok)
-            removeWhenClosed(old);
-    }
-    ::CloseHandle(old);
-    return ok && renameTo(h, dest, false);
 }
 
 // The folder below TEMP: the user's own cache folder, made when missing.
