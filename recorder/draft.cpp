@@ -98,6 +98,21 @@ QStringList Draft::problems(Part part) const
     return part == Part::Words ? wordProblems(texts(part)) : syllableProblems(texts(part));
 }
 
+namespace {
+
+// A long syllable is cut short, so that the message keeps to its two lines.
+constexpr int MissingSyllableShown = 5;
+
+QString missingSyllableMessage(const QString &syllable)
+{
+    const QString shown = syllable.size() > MissingSyllableShown
+                              ? syllable.left(MissingSyllableShown) + QChar(0x2026)
+                              : syllable;
+    return QStringLiteral("Sylaby „%1” nie ma w zestawie; „Składanie” go pominie.").arg(shown);
+}
+
+} // namespace
+
 QString Draft::missingSyllable(int wordRow) const
 {
     const std::optional<words::Word> word = words::wordOf(wordRecordingName(words_[size_t(wordRow)].syllable));
@@ -113,12 +128,17 @@ QString Draft::missingSyllable(int wordRow) const
     for (const QString &syllable : word->syllables) {
         if (words::tileOf(syllable, tiles) >= 0)
             continue;
-        // A long one is cut short, so that the message keeps to its two lines.
-        constexpr int Shown = 5;
-        const QString shown = syllable.size() > Shown ? syllable.left(Shown) + QChar(0x2026) : syllable;
-        return QStringLiteral("Sylaby „%1” nie ma w zestawie; „Składanie” go pominie.").arg(shown);
+        return missingSyllableMessage(syllable);
     }
     return QString();
+}
+
+QStringList Draft::longestMessages()
+{
+    const QString notUtf8 = QStringLiteral("m") + QChar(0xDC00);
+    return {syllableProblem(notUtf8), syllableProblem(QStringLiteral("m.a")),
+            wordProblem(QStringLiteral("m-a") + QChar(0xDC00)),
+            missingSyllableMessage(QString(MissingSyllableShown + 1, QChar(0x144)))};
 }
 
 QString Draft::message(Part part, int row) const

@@ -145,6 +145,9 @@ public:
     // Beside a good word with a syllable that no syllable row holds: the
     // board would not offer it. Empty when each of its syllables is there.
     QString missingSyllable(int wordRow) const;
+    // The longest messages a row of either part can show, for a window
+    // that keeps room for them.
+    static QStringList longestMessages();
 
     // The name is good, no row of either part breaks a rule, every text has
     // a recording, and there is at least one syllable.

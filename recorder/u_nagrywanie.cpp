@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -120,12 +121,34 @@ TFNagrywanie::TFNagrywanie(QWidget *parent)
     const QFontMetrics fm(font());
     const int eight = std::max(8 * fm.averageCharWidth(), fm.horizontalAdvance(QStringLiteral("śledź")));
     const int twoLines = 2 * fm.lineSpacing();
+    // A message is as wide as the longest a row can say needs to fit in two
+    // lines with this font, and as high as two lines are where a label draws
+    // them: not sizes that suit one font only. The length stands over the
+    // level's bar, in the height the two lines give the row.
+    QLabel probe;
+    probe.setFont(font());
+    probe.setWordWrap(true);
+    probe.setText(QStringLiteral("Ą\nĄ"));
+    const int messageHeight = std::max(twoLines, probe.sizeHint().height());
+    int messageWidth = 0;
+    for (const QString &text : recorder::Draft::longestMessages()) {
+        probe.setText(text);
+        int width = fm.horizontalAdvance(text) / 2;
+        while (probe.heightForWidth(width) > messageHeight && width < fm.horizontalAdvance(text))
+            width += 2;
+        messageWidth = std::max(messageWidth, width + 2);
+    }
     for (const Part part : recorder::Parts) {
         for (Row &r : rowsOf(part)) {
             r.edit->setMinimumWidth(eight + 24);
-            r.message->setMinimumHeight(twoLines);
+            r.message->setMinimumWidth(messageWidth);
+            // A recording kept on disk may run past a take's seconds.
+            r.length->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00,00 s")));
+            r.message->setMinimumHeight(messageHeight);
         }
     }
+    for (QGridLayout *grid : {ui->UkladSylab, ui->UkladWyrazow})
+        grid->setHorizontalSpacing(4);
     LUwagaNazwa->setMinimumHeight(twoLines);
     // The window's whole width: one line.
     LStan->setMinimumHeight(fm.lineSpacing());

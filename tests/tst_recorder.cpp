@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QOperatingSystemVersion>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -478,12 +477,6 @@ void TestRecorder::fitsClassroomScreens()
 {
     QFETCH(QSize, screen);
     QFETCH(int, points);
-    // A known fault on Windows, not mended yet: with the Windows style's
-    // metrics the window is too wide for 800x600 at 11 pt (799 px against
-    // 784), and at 12 pt the fixed 260 px of a row's message cuts the
-    // longest ones. The rows at the platform's own font hold there.
-    if (points > 0 && QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)
-        QSKIP("known fault on Windows: the recorder does not fit yet with a larger font");
     const QFont font = QApplication::font();
     if (points > 0) {
         QFont larger = font;
