@@ -12,6 +12,7 @@
 #include "folder/sets.h"
 #include "folder/system_path.h"
 #include "settings/u_parametry.h"
+#include "support/env_guard.h"
 #include "support/fixture.h"
 #include "support/linux_only.h"
 
@@ -90,23 +91,7 @@ QAction *itemNamed(const QString &text)
     return nullptr;
 }
 
-// Restores an environment variable at the end of a test.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char *name) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {}
-    ~EnvGuard()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    bool had_;
-    QByteArray old_;
-};
+using testsupport::EnvGuard;
 
 } // namespace
 
