@@ -108,6 +108,9 @@ TFOperacje::TFOperacje(QWidget *parent) : QMainWindow(parent), ui(new Ui::TFOper
     BReplay->setFocusPolicy(Qt::NoFocus);
     // No caption: a replay symbol, and a name for screen readers.
     BReplay->setAccessibleName(QStringLiteral("Odtwórz ponownie"));
+    // The title bar is blanked a moment after the start; a screen reader
+    // still names the window.
+    setAccessibleName(QStringLiteral("Kirela"));
     BReplay->installEventFilter(new IconFitter(BReplay, QStringLiteral(":/kirela/replay.png")));
 
     TimerBelka = new QTimer(this);

@@ -68,6 +68,7 @@ private slots:
     void initTestCase();
     void tilesAndPresentedSyllable();
     void replayButton();
+    void windowNamedWithoutItsTitle();
     void folderControls();
     void optionsAreRadioButtons();
     void practiceMenuAndSummary();
@@ -101,6 +102,18 @@ void TestAccessibility::tilesAndPresentedSyllable()
     QCOMPARE(full->text(QAccessible::Name), QStringLiteral("ża"));
     QCOMPARE(tileNames(), QStringList({"BA", "SIĘ", "ŻA"}) + empty);
     FOperacje->board()->Timer1Timer();
+}
+
+void TestAccessibility::windowNamedWithoutItsTitle()
+{
+    testsupport::Session session;
+    FOperacje->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FOperacje));
+    FOperacje->TimerBelkaTimer();
+    QVERIFY(FOperacje->windowTitle().isEmpty());
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(FOperacje);
+    QVERIFY(window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Kirela"));
 }
 
 void TestAccessibility::replayButton()
