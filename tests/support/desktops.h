@@ -396,6 +396,26 @@ inline Ran run(const QString &program, const QStringList &args, const QProcessEn
     return r;
 }
 
+// An X window's content on the screen, as xwininfo reports it.
+inline QRect contentOf(const QString &id, const QProcessEnvironment &env)
+{
+    QRect content;
+    const Ran info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, env);
+    for (const QString &line : info.out.split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
+        const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (key == QLatin1String("Absolute upper-left X"))
+            content.moveLeft(value);
+        else if (key == QLatin1String("Absolute upper-left Y"))
+            content.moveTop(value);
+        else if (key == QLatin1String("Width"))
+            content.setWidth(value);
+        else if (key == QLatin1String("Height"))
+            content.setHeight(value);
+    }
+    return content;
+}
+
 // Xvfb with twm, placing new windows where they ask to be.
 class Twm : public Desktop {
 public:
@@ -495,19 +515,7 @@ public:
             v.id = id;
             v.name = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, env_).out.trimmed();
             v.focused = id == focus;
-            const Ran info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, env_);
-            for (const QString &line : info.out.split(QLatin1Char('\n'))) {
-                const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
-                const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
-                if (key == QLatin1String("Absolute upper-left X"))
-                    v.content.moveLeft(value);
-                else if (key == QLatin1String("Absolute upper-left Y"))
-                    v.content.moveTop(value);
-                else if (key == QLatin1String("Width"))
-                    v.content.setWidth(value);
-                else if (key == QLatin1String("Height"))
-                    v.content.setHeight(value);
-            }
+            v.content = contentOf(id, env_);
             v.outer = v.content.adjusted(-2, -25, 2, 2);
             v.stack = stacking.indexOf(frameOf(id));
             v.floating = true;
@@ -867,19 +875,7 @@ private:
             v.id = id;
             v.name = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, env).out.trimmed();
             v.focused = id == focus;
-            const Ran info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, env);
-            for (const QString &line : info.out.split(QLatin1Char('\n'))) {
-                const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
-                const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
-                if (key == QLatin1String("Absolute upper-left X"))
-                    v.content.moveLeft(value);
-                else if (key == QLatin1String("Absolute upper-left Y"))
-                    v.content.moveTop(value);
-                else if (key == QLatin1String("Width"))
-                    v.content.setWidth(value);
-                else if (key == QLatin1String("Height"))
-                    v.content.setHeight(value);
-            }
+            v.content = contentOf(id, env);
             v.outer = v.content;
             v.fullscreen = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")}, env)
                                .out.contains(QLatin1String("_NET_WM_STATE_FULLSCREEN"));
